@@ -1,45 +1,57 @@
 #include "mining/related_searches.h"
 
-#include "text/gbk_texts.h"
+#include "mining/page_reading.h"
+#include "mining/readable_keyword.h"
 
 namespace kw {
 
-RelatedSearches extractRelatedSearches(std::string_view page)
+std::array<DelimiterPair, 6> delimiterPairs(std::string_view r)
 {
-    RelatedSearches candidates;
-    const std::int32_t k = findText(page, gbk::RelatedMarker);
-    if (k == -1) {
-        candidates.fill(Text(LineBreak));
-        return candidates;
-    }
-
     // Positions are worked out in double precision and brought back with
     // toInt32, as the rest of the program's position arithmetic is; the
     // values are always whole, so this changes no result.
-    const double n = textLength(page);
-    // R begins one byte into the marker: the marker's first byte is cut off
-    // and the search for the delimiters pairs bytes from R's first byte on.
-    const Text r = textRight(page, toInt32(n - k));
-
+    std::array<DelimiterPair, 6> pairs;
     double previousClose = 0;
-    for (std::size_t j = 0; j < candidates.size(); ++j) {
+    for (std::size_t j = 0; j < pairs.size(); ++j) {
         double open = 0;
         double close = 0;
         if (j == 0) {
             open = findText(r, AnchorOpenEnd);
             close = findText(r, AnchorClose);
         } else {
-            // The left delimiter is searched from the previous right one
-            // itself, the right one from the byte after its start. After a
-            // failed right-delimiter search (-1) both starts fall back to
-            // R's beginning, so that pair is searched in the whole of R again.
+            // After a failed right-delimiter search (-1) both starts fall
+            // back to R's beginning.
             open = findText(r, AnchorOpenEnd, toInt32(previousClose));
             close = findText(r, AnchorClose, toInt32(previousClose + 1));
         }
-        candidates[j] = concatTexts(textMid(r, toInt32(open + 2), toInt32(close - open - 2)), LineBreak);
+        pairs[j] = {toInt32(open), toInt32(close)};
         previousClose = close;
     }
+    return pairs;
+}
+
+RelatedSearches candidatesAfterMarker(std::string_view r, bool marksUnrepresentable)
+{
+    RelatedSearches candidates;
+    const std::array<DelimiterPair, 6> pairs = delimiterPairs(r);
+    for (std::size_t j = 0; j < candidates.size(); ++j) {
+        // The text runs from the byte after the left delimiter (from R's
+        // first byte when there is none) to the right delimiter; a right
+        // delimiter that is missing or lies before that start gives none.
+        const std::int32_t from = pairs[j].open + 1; // 0-based
+        const std::int32_t close = pairs[j].close - 1;
+        std::optional<Text> keyword;
+        if (pairs[j].close != -1 && close > from)
+            keyword = readableKeyword(r, static_cast<std::size_t>(from), static_cast<std::size_t>(close),
+                                      marksUnrepresentable);
+        candidates[j] = keyword ? concatTexts(*keyword, LineBreak) : Text(LineBreak);
+    }
     return candidates;
+}
+
+RelatedSearches extractRelatedSearches(std::string_view page)
+{
+    return readResultPage(page, TextEncoding::gbk).candidates;
 }
 
 } // namespace kw
