@@ -1,35 +1,18 @@
 #include "mining/page_charset.h"
 
-#include <algorithm>
+#include "mining/html_scan.h"
 
 namespace kw {
 
 namespace {
 
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using html::isAsciiLetter;
+using html::isSpace;
 
-bool equalIgnoringCase(std::string_view a, std::string_view b)
+bool startsWithIgnoringCase(std::string_view text, std::string_view lowerCasePrefix)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && equalIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-bool isAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return text.size() >= lowerCasePrefix.size() &&
+           html::equalsIgnoringCase(text.substr(0, lowerCasePrefix.size()), lowerCasePrefix);
 }
 
 std::string_view trimmed(std::string_view text)
@@ -55,7 +38,7 @@ std::string_view unquoted(std::string_view value)
 std::optional<std::string_view> charsetInContent(std::string_view content)
 {
     for (std::size_t at = 0; at + 7 <= content.size(); ++at) {
-        if (!equalIgnoringCase(content.substr(at, 7), "charset"))
+        if (!html::equalsIgnoringCase(content.substr(at, 7), "charset"))
             continue;
         std::size_t i = at + 7;
         while (i < content.size() && isSpace(content[i]))
@@ -134,7 +117,8 @@ std::size_t readAttributes(std::string_view text, std::size_t at, OnAttribute&& 
 TextEncoding encodingNamed(std::string_view charsetName)
 {
     const std::string_view name = unquoted(charsetName);
-    return equalIgnoringCase(name, "utf-8") || equalIgnoringCase(name, "utf8") ? TextEncoding::utf8 : TextEncoding::gbk;
+    return html::equalsIgnoringCase(name, "utf-8") || html::equalsIgnoringCase(name, "utf8") ? TextEncoding::utf8
+                                                                                             : TextEncoding::gbk;
 }
 
 std::optional<TextEncoding> charsetOfContentType(std::string_view contentType)
@@ -145,7 +129,8 @@ std::optional<TextEncoding> charsetOfContentType(std::string_view contentType)
         const std::size_t next = contentType.find(';', semicolon + 1);
         const std::string_view parameter = contentType.substr(semicolon + 1, next - semicolon - 1);
         const std::size_t equals = parameter.find('=');
-        if (equals != std::string_view::npos && equalIgnoringCase(trimmed(parameter.substr(0, equals)), "charset")) {
+        if (equals != std::string_view::npos &&
+            html::equalsIgnoringCase(trimmed(parameter.substr(0, equals)), "charset")) {
             const std::string_view value = unquoted(parameter.substr(equals + 1));
             if (!value.empty())
                 return encodingNamed(value);
@@ -171,12 +156,12 @@ std::optional<TextEncoding> charsetOfMetaTags(std::string_view page)
             bool contentTypePragma = false;
             std::optional<std::string_view> contentCharset;
             at = readAttributes(head, at + 5, [&](const Attribute& attribute) {
-                if (equalIgnoringCase(attribute.name, "charset") && !charset)
+                if (html::equalsIgnoringCase(attribute.name, "charset") && !charset)
                     charset = attribute.value;
-                else if (equalIgnoringCase(attribute.name, "http-equiv"))
+                else if (html::equalsIgnoringCase(attribute.name, "http-equiv"))
                     contentTypePragma =
-                        contentTypePragma || equalIgnoringCase(trimmed(attribute.value), "content-type");
-                else if (equalIgnoringCase(attribute.name, "content") && !contentCharset)
+                        contentTypePragma || html::equalsIgnoringCase(trimmed(attribute.value), "content-type");
+                else if (html::equalsIgnoringCase(attribute.name, "content") && !contentCharset)
                     contentCharset = charsetInContent(attribute.value);
             });
             if (at == std::string_view::npos)
