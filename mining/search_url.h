@@ -3,6 +3,7 @@
 // GBK bytes, spaces, its line break and characters with a meaning in URLs;
 // none of them may break the request line, add a header or change the host.
 
+#include "text/gbk_unicode.h"
 #include "text/text.h"
 
 #include <string_view>
@@ -19,8 +20,9 @@ bool isUnsafeUrlByte(unsigned char byte);
 // same result as applying it once.
 Text percentEncodeUnsafeBytes(std::string_view bytes);
 
-// prefix, then the keyword without its trailing CR LF, encoded as above.
-// The prefix is taken as it is.
-Text searchUrl(std::string_view prefix, std::string_view keyword);
+// prefix, then the keyword without its trailing CR LF in the engine's
+// encoding (its GBK bytes as they are, or converted to UTF-8), encoded as
+// above. The prefix is taken as it is.
+Text searchUrl(std::string_view prefix, std::string_view keyword, TextEncoding engineEncoding = TextEncoding::gbk);
 
 } // namespace kw

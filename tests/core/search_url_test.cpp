@@ -49,6 +49,20 @@ TEST(SearchUrl, EncodesOnlyTheBytesThatWouldBreakTheRequestLine)
         EXPECT_EQ(searchUrl(prefix, c.keyword), std::string(prefix) + c.expectedAfterPrefix) << c.name;
 }
 
+TEST(SearchUrl, AUtf8EngineGetsTheKeywordInUtf8)
+{
+    const struct {
+        std::string keyword;
+        std::string expectedAfterPrefix;
+    } cases[] = {
+        {test::gbk(u8"手机价格") + "\r\n", "%E6%89%8B%E6%9C%BA%E4%BB%B7%E6%A0%BC"},
+        {"a b&c", "a%20b&c"},
+        {test::gbk(u8"聩") + "\xFF", "%E8%81%A9%EF%BF%BD"}, // a byte that is no GBK character
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(searchUrl(prefix, c.keyword, TextEncoding::utf8), std::string(prefix) + c.expectedAfterPrefix);
+}
+
 TEST(SearchUrl, EncodingTwiceChangesNothingMore)
 {
     std::string everyByte;
