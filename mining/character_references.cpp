@@ -80,15 +80,13 @@ std::optional<Text> decodeCharacterReferences(std::string_view gbk)
     Text decoded;
     decoded.reserve(gbk.size());
     for (std::size_t at = 0; at < gbk.size();) {
-        const auto byte = static_cast<unsigned char>(gbk[at]);
-        if (byte >= 0x80) {
-            // A double-byte character: its second byte is never an "&" of
-            // the text, whatever its value.
-            const std::size_t width = std::min<std::size_t>(2, gbk.size() - at);
-            decoded.append(gbk.substr(at, width));
-            at += width;
+        const std::size_t width = gbkCharacterWidth(gbk, at);
+        if (width == 2) {
+            decoded.append(gbk.substr(at, 2));
+            at += 2;
             continue;
         }
+        const auto byte = static_cast<unsigned char>(gbk[at]);
         std::optional<Reference> reference;
         if (byte == '&') {
             const std::string_view rest = gbk.substr(at);

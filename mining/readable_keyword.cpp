@@ -18,8 +18,8 @@ struct Character {
 
 Character characterAt(std::string_view gbk, std::size_t at)
 {
-    const auto lead = static_cast<unsigned char>(gbk[at]);
-    if (lead >= 0x80) {
+    const std::size_t width = gbkCharacterWidth(gbk, at);
+    if (width == 2) {
         const std::string_view bytes = gbk.substr(at, 2);
         return {bytes, bytes == FullWidthSpace, false};
     }

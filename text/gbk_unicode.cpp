@@ -152,6 +152,14 @@ void appendUtf8(std::string& out, char32_t character)
 
 } // namespace
 
+std::size_t gbkCharacterWidth(std::string_view gbk, std::size_t at)
+{
+    if (static_cast<unsigned char>(gbk[at]) < 0x80 || at + 1 >= gbk.size())
+        return 1;
+    const auto trail = static_cast<unsigned char>(gbk[at + 1]);
+    return trail >= FirstTrail && trail <= LastTrail ? 2 : 1;
+}
+
 bool appendGbkCharacter(Text& out, char32_t character)
 {
     if (character == NoBreakSpace)

@@ -20,6 +20,12 @@ enum class TextEncoding { gbk, utf8 };
 // double-byte characters stay in step around it.
 inline constexpr std::string_view UnrepresentableInGbk = "\xFF\xFF";
 
+// How many bytes the character at `at` takes in GBK text that may not be
+// well formed: two for a byte from 0x80 up followed by a byte that can end
+// a double-byte character (0x40 to 0xFE), otherwise one. A CR, an LF or an
+// "&" is thus never taken for the second half of a character.
+std::size_t gbkCharacterWidth(std::string_view gbk, std::size_t at);
+
 // The GBK bytes of one Unicode character appended to out; false, with out
 // unchanged, when GBK has no such character. The no-break space, which GBK
 // lacks, becomes a plain space.

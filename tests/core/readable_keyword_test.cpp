@@ -63,7 +63,8 @@ TEST(ReadableKeyword, TheTextOfTheLinkWithoutMarkupReferencesOrLayout)
         {"a reference to no character", "", "&#0;a", std::nullopt},
         {"a reference past the last character", "", "&#99999999999;a", std::nullopt},
         {"a reference to a surrogate", "", "&#xD800;a", std::nullopt},
-        {"a double-byte character whose second byte is an ampersand's value", "", "\x81&amp;", "\x81&amp;"},
+        {"a lead byte before bytes that no character ends with", "", "\xB0&amp;\xB0\r\n\xB0\xB0 ",
+         "\xB0&\xB0 \xB0\xB0"},
     };
     for (const KeywordCase& c : cases)
         EXPECT_EQ(keywordOf(c), c.keyword) << c.name;
