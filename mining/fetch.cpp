@@ -1,5 +1,6 @@
 #include "mining/fetch.h"
 
+#include "mining/client_context.h"
 #include "mining/search_url.h"
 #include "mining/url_parts.h"
 
@@ -14,32 +15,6 @@
 namespace kw {
 
 namespace {
-
-// The process's one client context. A function-local static is built once
-// even when two fetches start together, and when building it fails the next
-// fetch tries again. It is closed when the program ends.
-class ClientContext {
-public:
-    struct Unavailable {};
-    ClientContext()
-    {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw Unavailable{};
-    }
-    ~ClientContext() { curl_global_cleanup(); }
-    ClientContext(const ClientContext&) = delete;
-    ClientContext& operator=(const ClientContext&) = delete;
-};
-
-bool openClientContext()
-{
-    try {
-        static ClientContext context;
-        return true;
-    } catch (const ClientContext::Unavailable&) {
-        return false;
-    }
-}
 
 struct EasyCleanup {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
