@@ -148,10 +148,11 @@ std::string curlUrlFor(const UrlParts& parts)
 HeaderList requestHeaders()
 {
     HeaderList headers;
-    // One Accept header replaces the client's own; Pragma (for HTTP/1.0
-    // caches) and Cache-Control (for later ones, a proxy among them) ask that
-    // the answer come from the search engine and not from a cache.
-    for (const char* header : {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache"}) {
+    // One Accept header replaces the client's own. A header named with
+    // nothing after its colon is one the client leaves out: through a proxy
+    // it would otherwise ask for a persistent connection, which a fetch of
+    // one page never uses.
+    for (const char* header : {"Accept: */*", "Proxy-Connection:"}) {
         curl_slist* extended = curl_slist_append(headers.get(), header);
         if (!extended)
             return nullptr;

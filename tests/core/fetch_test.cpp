@@ -196,6 +196,17 @@ TEST(FetchFromEngine, FetchesStartedTogetherAllSucceed)
 
 // --- the request as it goes out ------------------------------------------
 
+// The whole head of a request the fetch sends: the request line, then only
+// the header lines it cannot do without, then the blank line.
+std::string requestHead(std::string_view target, std::string_view host, std::string_view cookieLine = {})
+{
+    std::string head = "GET " + std::string(target) + " HTTP/1.0\r\nHost: " + std::string(host) +
+                       "\r\nUser-Agent: " + std::string(FetchUserAgent) + "\r\nAccept: */*\r\n";
+    if (!cookieLine.empty())
+        head += std::string(cookieLine) + "\r\n";
+    return head + "\r\n";
+}
+
 struct RequestCase {
     const char* name;
     std::string keyword;
@@ -224,6 +235,7 @@ TEST(FetchRequest, IsAPlainHttp10GetWithTheKeywordEncoded)
         EXPECT_EQ(fetched.body.view(), "ok") << c.name;
 
         const std::string head = server.requests().back();
+        EXPECT_EQ(head, requestHead(c.expectedTarget, "127.0.0.1:" + std::to_string(server.port()))) << c.name;
         EXPECT_TRUE(head.starts_with("GET " + c.expectedTarget + " HTTP/1.0\r\n")) << c.name << "\n" << head;
         EXPECT_EQ(head.find("\r\n\r\n") + 4, head.size()) << c.name << ": nothing after the head";
         EXPECT_EQ(countOf(head, "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n"), 1u)
@@ -232,7 +244,7 @@ TEST(FetchRequest, IsAPlainHttp10GetWithTheKeywordEncoded)
         EXPECT_EQ(countOf(head, "\r\nAccept: */*\r\n"), 1u) << c.name;
         EXPECT_EQ(countOf(head, "\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"), 1u) << c.name;
         for (const char* absent : {"Content-Length", "Transfer-Encoding", "Accept-Encoding", "Cookie", "Authorization",
-                                   "Referer", "Expect", "keep-alive", "Keep-Alive"})
+                                   "Referer", "Expect", "keep-alive", "Keep-Alive", "Pragma", "Cache-Control"})
             EXPECT_EQ(head.find(absent), std::string::npos) << c.name << ": " << absent;
     }
 }
@@ -297,6 +309,8 @@ TEST(FetchRequest, TheProxyOfTheEnvironmentIsUsed)
     ASSERT_EQ(proxy.requests().size(), 1u);
     EXPECT_TRUE(proxy.requests()[0].starts_with("GET http://search.example.test/s?wd=%CA%D6 HTTP/1.0\r\n"))
         << proxy.requests()[0];
+    // Nothing of the proxy's own either: no Proxy-Connection line.
+    EXPECT_EQ(proxy.requests()[0], requestHead("http://search.example.test/s?wd=%CA%D6", "search.example.test"));
 }
 
 // --- responses that go wrong --------------------------------------------
