@@ -1,8 +1,10 @@
 #include "mining/fetch.h"
 
 #include "mining/client_context.h"
+#include "mining/redirect_target.h"
 #include "mining/search_url.h"
 #include "mining/url_parts.h"
+#include "mining/verification_address.h"
 
 #include <curl/curl.h>
 
@@ -54,15 +56,21 @@ private:
 };
 
 struct Transfer {
+    CURL* easy = nullptr;
     std::size_t largestBody = 0;
     Bytes body;
     bool bodyCut = false;
     bool responseSeen = false;
-    bool headersComplete = false;             // of the latest response
-    std::optional<std::string> contentLength; // of the latest response
+    // Of the latest response:
+    bool headersComplete = false;
+    int statusCode = 0;
+    std::optional<std::string> contentLength;
+    std::optional<std::string> location;
+    std::optional<std::string> contentType;
     std::optional<std::size_t> announcedLength;
     bool announcedLengthReached = false;
     std::size_t largestRead = 0;
+    bool verificationDemanded = false;
     std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
 };
 
@@ -82,6 +90,37 @@ std::string_view trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+// The three digits after the version of a status line; 0 when there are
+// none.
+int statusCodeOf(std::string_view statusLine)
+{
+    const std::size_t space = statusLine.find(' ');
+    if (space == std::string_view::npos || statusLine.size() < space + 4)
+        return 0;
+    int code = 0;
+    for (char c : statusLine.substr(space + 1, 3)) {
+        if (c < '0' || c > '9')
+            return 0;
+        code = code * 10 + (c - '0');
+    }
+    return code;
+}
+
+// The client follows a 3xx response whose Location is not empty.
+bool isRedirect(const Transfer& transfer)
+{
+    return transfer.statusCode >= 300 && transfer.statusCode <= 399 && transfer.location && !transfer.location->empty();
+}
+
+bool leadsToVerification(const Transfer& transfer)
+{
+    char* responseUrl = nullptr;
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &responseUrl) != CURLE_OK || !responseUrl)
+        return false;
+    const std::optional<std::string> target = redirectTarget(responseUrl, *transfer.location);
+    return target && isVerificationAddress(*target);
+}
+
 size_t onHeaderLine(char* data, size_t size, size_t count, void* user)
 {
     auto& transfer = *static_cast<Transfer*>(user);
@@ -89,17 +128,36 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user)
     transfer.lastByte = std::chrono::steady_clock::now();
     try {
         // Each response of a redirect chain starts with its status line;
-        // only the last response's length counts.
+        // only the last response's headers count.
         if (line.starts_with("HTTP/")) {
             transfer.responseSeen = true;
             transfer.headersComplete = false;
+            transfer.statusCode = statusCodeOf(line);
             transfer.contentLength.reset();
             transfer.announcedLength.reset();
+            transfer.location.reset();
+            transfer.contentType.reset();
         } else if (line == "\r\n" || line == "\n") {
             transfer.headersComplete = true;
+            if (isRedirect(transfer)) {
+                // The page it leads to has the type that counts.
+                transfer.contentType.reset();
+                // A page that asks for a person would only be asked again
+                // and again: the fetch ends before requesting it.
+                if (leadsToVerification(transfer)) {
+                    transfer.verificationDemanded = true;
+                    return 0;
+                }
+            }
         } else if (startsWithIgnoringCase(line, "Content-Length:") && !transfer.contentLength) {
             transfer.contentLength = std::string(trimmed(line.substr(15)));
             transfer.announcedLength = announcedBodyLength(*transfer.contentLength);
+        } else if (startsWithIgnoringCase(line, "Location:") && !transfer.location) {
+            // The client, too, goes where the first Location points.
+            transfer.location = std::string(trimmed(line.substr(9)));
+        } else if (startsWithIgnoringCase(line, "Content-Type:")) {
+            // The client, too, takes the last one.
+            transfer.contentType = std::string(trimmed(line.substr(13)));
         }
     } catch (const std::bad_alloc&) {
         return 0;
@@ -259,6 +317,7 @@ FetchResult fetchPage(std::string_view url, std::stop_token stop, const FetchLim
     EasyHandle easy(curl_easy_init());
     if (!multi || !easy || !headers || !configure(easy.get(), curlUrl, *parts, headers.get(), transfer, limits))
         return result;
+    transfer.easy = easy.get();
     Attachment attachment(multi.get(), easy.get());
     if (!attachment.attached())
         return result;
@@ -297,13 +356,21 @@ FetchResult fetchPage(std::string_view url, std::stop_token stop, const FetchLim
             outcome = message->data.result;
     }
 
-    const bool complete =
-        transfer.announcedLengthReached || (outcome == CURLE_OK && !transfer.announcedLength && !transfer.bodyCut);
-    result.failed = gaveUp || !complete || !transfer.headersComplete;
+    if (transfer.verificationDemanded) {
+        // The redirect was read whole; that it leads nowhere useful is the
+        // answer, and no page comes with it.
+        result.verificationDemanded = true;
+        result.failed = false;
+    } else {
+        const bool complete =
+            transfer.announcedLengthReached || (outcome == CURLE_OK && !transfer.announcedLength && !transfer.bodyCut);
+        result.failed = gaveUp || !complete || !transfer.headersComplete;
+        result.body = std::move(transfer.body);
+        result.contentType = std::move(transfer.contentType);
+    }
     if (transfer.responseSeen)
         result.readSize = readSizeFor(transfer.contentLength);
     result.largestRead = transfer.largestRead;
-    result.body = std::move(transfer.body);
     return result;
 }
 
