@@ -1,6 +1,7 @@
 #include "mining/fetch.h"
 
 #include "mining/client_context.h"
+#include "mining/cookie_jar.h"
 #include "mining/redirect_target.h"
 #include "mining/search_url.h"
 #include "mining/url_parts.h"
@@ -292,7 +293,7 @@ std::int32_t readSizeFor(std::optional<std::string_view> contentLength)
     return static_cast<std::int32_t>(std::min<std::size_t>(*n + 1, LargestReadSize));
 }
 
-FetchResult fetchPage(std::string_view url, std::stop_token stop, const FetchLimits& limits)
+FetchResult fetchPage(std::string_view url, std::stop_token stop, const FetchLimits& limits, CookieJar* cookies)
 {
     FetchResult result;
     if (url.empty())
@@ -318,6 +319,8 @@ FetchResult fetchPage(std::string_view url, std::stop_token stop, const FetchLim
     if (!multi || !easy || !headers || !configure(easy.get(), curlUrl, *parts, headers.get(), transfer, limits))
         return result;
     transfer.easy = easy.get();
+    if (cookies && !cookies->shareWith(easy.get()))
+        return result;
     Attachment attachment(multi.get(), easy.get());
     if (!attachment.attached())
         return result;

@@ -16,6 +16,8 @@
 
 namespace kw {
 
+class CookieJar;
+
 inline constexpr std::string_view FetchUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 inline constexpr std::int32_t ReadSizeWithoutLength = 10240;
 inline constexpr std::int32_t LargestReadSize = 102400;
@@ -74,8 +76,12 @@ std::optional<std::size_t> announcedBodyLength(std::string_view contentLength);
 
 // Blocks until the body has been read or the fetch has given up. A stop
 // request aborts a fetch in flight at once. Safe to call from any number of
-// threads at the same time.
-FetchResult fetchPage(std::string_view url, std::stop_token stop = {}, const FetchLimits& limits = {});
+// threads at the same time, with the same jar or not. With a jar, the fetch
+// sends the jar's cookies that match each request and keeps those that each
+// response sets, along a redirect chain too; without one, it sends and keeps
+// none.
+FetchResult fetchPage(std::string_view url, std::stop_token stop = {}, const FetchLimits& limits = {},
+                      CookieJar* cookies = nullptr);
 
 // The body alone, for callers that do not care why a fetch came back short.
 Bytes fetchUrl(std::string_view url);
