@@ -17,6 +17,7 @@ struct CookieJar::Share {
         void operator()(CURLSH* share) const { curl_share_cleanup(share); }
     };
 
+    // Before the handle: closing the handle still takes its locks.
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
     std::unique_ptr<CURLSH, ShareCleanup> handle;
 

@@ -14,7 +14,8 @@ char asciiLower(char c)
 
 bool holdsIgnoringCase(std::string_view text, std::string_view lowerWord)
 {
-    return !std::ranges::search(text, lowerWord, [](char a, char b) { return asciiLower(a) == b; }).empty();
+    return std::search(text.begin(), text.end(), lowerWord.begin(), lowerWord.end(),
+                       [](char a, char b) { return asciiLower(a) == b; }) != text.end();
 }
 
 } // namespace
@@ -33,8 +34,9 @@ bool isVerificationAddress(std::string_view absoluteUrl)
     const std::string_view path = rest.substr(authorityEnd);
 
     constexpr std::array<std::string_view, 4> words = {"wappass", "captcha", "antispider", "verify"};
-    return std::ranges::any_of(
-        words, [&](std::string_view word) { return holdsIgnoringCase(host, word) || holdsIgnoringCase(path, word); });
+    return std::any_of(words.begin(), words.end(), [&](std::string_view word) {
+        return holdsIgnoringCase(host, word) || holdsIgnoringCase(path, word);
+    });
 }
 
 } // namespace kw
