@@ -1,7 +1,11 @@
 #include "mining/fetch.h"
 
+#include "mining/client_context.h"
+#include "mining/cookie_jar.h"
+#include "mining/redirect_target.h"
 #include "mining/search_url.h"
 #include "mining/url_parts.h"
+#include "mining/verification_address.h"
 
 #include <curl/curl.h>
 
@@ -14,32 +18,6 @@
 namespace kw {
 
 namespace {
-
-// The process's one client context. A function-local static is built once
-// even when two fetches start together, and when building it fails the next
-// fetch tries again. It is closed when the program ends.
-class ClientContext {
-public:
-    struct Unavailable {};
-    ClientContext()
-    {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw Unavailable{};
-    }
-    ~ClientContext() { curl_global_cleanup(); }
-    ClientContext(const ClientContext&) = delete;
-    ClientContext& operator=(const ClientContext&) = delete;
-};
-
-bool openClientContext()
-{
-    try {
-        static ClientContext context;
-        return true;
-    } catch (const ClientContext::Unavailable&) {
-        return false;
-    }
-}
 
 struct EasyCleanup {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -79,15 +57,21 @@ private:
 };
 
 struct Transfer {
+    CURL* easy = nullptr;
     std::size_t largestBody = 0;
     Bytes body;
     bool bodyCut = false;
     bool responseSeen = false;
-    bool headersComplete = false;             // of the latest response
-    std::optional<std::string> contentLength; // of the latest response
+    // Of the latest response:
+    bool headersComplete = false;
+    int statusCode = 0;
+    std::optional<std::string> contentLength;
+    std::optional<std::string> location;
+    std::optional<std::string> contentType;
     std::optional<std::size_t> announcedLength;
     bool announcedLengthReached = false;
     std::size_t largestRead = 0;
+    bool verificationDemanded = false;
     std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
 };
 
@@ -107,6 +91,37 @@ std::string_view trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+// The three digits after the version of a status line; 0 when there are
+// none.
+int statusCodeOf(std::string_view statusLine)
+{
+    const std::size_t space = statusLine.find(' ');
+    if (space == std::string_view::npos || statusLine.size() < space + 4)
+        return 0;
+    int code = 0;
+    for (char c : statusLine.substr(space + 1, 3)) {
+        if (c < '0' || c > '9')
+            return 0;
+        code = code * 10 + (c - '0');
+    }
+    return code;
+}
+
+// The client follows a 3xx response whose Location is not empty.
+bool isRedirect(const Transfer& transfer)
+{
+    return transfer.statusCode >= 300 && transfer.statusCode <= 399 && transfer.location && !transfer.location->empty();
+}
+
+bool leadsToVerification(const Transfer& transfer)
+{
+    char* responseUrl = nullptr;
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &responseUrl) != CURLE_OK || !responseUrl)
+        return false;
+    const std::optional<std::string> target = redirectTarget(responseUrl, *transfer.location);
+    return target && isVerificationAddress(*target);
+}
+
 size_t onHeaderLine(char* data, size_t size, size_t count, void* user)
 {
     auto& transfer = *static_cast<Transfer*>(user);
@@ -114,17 +129,36 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user)
     transfer.lastByte = std::chrono::steady_clock::now();
     try {
         // Each response of a redirect chain starts with its status line;
-        // only the last response's length counts.
+        // only the last response's headers count.
         if (line.starts_with("HTTP/")) {
             transfer.responseSeen = true;
             transfer.headersComplete = false;
+            transfer.statusCode = statusCodeOf(line);
             transfer.contentLength.reset();
             transfer.announcedLength.reset();
+            transfer.location.reset();
+            transfer.contentType.reset();
         } else if (line == "\r\n" || line == "\n") {
             transfer.headersComplete = true;
+            if (isRedirect(transfer)) {
+                // The page it leads to has the type that counts.
+                transfer.contentType.reset();
+                // A page that asks for a person would only be asked again
+                // and again: the fetch ends before requesting it.
+                if (leadsToVerification(transfer)) {
+                    transfer.verificationDemanded = true;
+                    return 0;
+                }
+            }
         } else if (startsWithIgnoringCase(line, "Content-Length:") && !transfer.contentLength) {
             transfer.contentLength = std::string(trimmed(line.substr(15)));
             transfer.announcedLength = announcedBodyLength(*transfer.contentLength);
+        } else if (startsWithIgnoringCase(line, "Location:") && !transfer.location) {
+            // The client, too, goes where the first Location points.
+            transfer.location = std::string(trimmed(line.substr(9)));
+        } else if (startsWithIgnoringCase(line, "Content-Type:")) {
+            // The client, too, takes the last one.
+            transfer.contentType = std::string(trimmed(line.substr(13)));
         }
     } catch (const std::bad_alloc&) {
         return 0;
@@ -173,10 +207,11 @@ std::string curlUrlFor(const UrlParts& parts)
 HeaderList requestHeaders()
 {
     HeaderList headers;
-    // One Accept header replaces the client's own; Pragma (for HTTP/1.0
-    // caches) and Cache-Control (for later ones, a proxy among them) ask that
-    // the answer come from the search engine and not from a cache.
-    for (const char* header : {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache"}) {
+    // One Accept header replaces the client's own. A header named with
+    // nothing after its colon is one the client leaves out: through a proxy
+    // it would otherwise ask for a persistent connection, which a fetch of
+    // one page never uses.
+    for (const char* header : {"Accept: */*", "Proxy-Connection:"}) {
         curl_slist* extended = curl_slist_append(headers.get(), header);
         if (!extended)
             return nullptr;
@@ -258,7 +293,7 @@ std::int32_t readSizeFor(std::optional<std::string_view> contentLength)
     return static_cast<std::int32_t>(std::min<std::size_t>(*n + 1, LargestReadSize));
 }
 
-FetchResult fetchPage(std::string_view url, std::stop_token stop, const FetchLimits& limits)
+FetchResult fetchPage(std::string_view url, std::stop_token stop, const FetchLimits& limits, CookieJar* cookies)
 {
     FetchResult result;
     if (url.empty())
@@ -282,6 +317,9 @@ FetchResult fetchPage(std::string_view url, std::stop_token stop, const FetchLim
     MultiHandle multi(curl_multi_init());
     EasyHandle easy(curl_easy_init());
     if (!multi || !easy || !headers || !configure(easy.get(), curlUrl, *parts, headers.get(), transfer, limits))
+        return result;
+    transfer.easy = easy.get();
+    if (cookies && !cookies->shareWith(easy.get()))
         return result;
     Attachment attachment(multi.get(), easy.get());
     if (!attachment.attached())
@@ -321,13 +359,21 @@ FetchResult fetchPage(std::string_view url, std::stop_token stop, const FetchLim
             outcome = message->data.result;
     }
 
-    const bool complete =
-        transfer.announcedLengthReached || (outcome == CURLE_OK && !transfer.announcedLength && !transfer.bodyCut);
-    result.failed = gaveUp || !complete || !transfer.headersComplete;
+    if (transfer.verificationDemanded) {
+        // The redirect was read whole; that it leads nowhere useful is the
+        // answer, and no page comes with it.
+        result.verificationDemanded = true;
+        result.failed = false;
+    } else {
+        const bool complete =
+            transfer.announcedLengthReached || (outcome == CURLE_OK && !transfer.announcedLength && !transfer.bodyCut);
+        result.failed = gaveUp || !complete || !transfer.headersComplete;
+        result.body = std::move(transfer.body);
+        result.contentType = std::move(transfer.contentType);
+    }
     if (transfer.responseSeen)
         result.readSize = readSizeFor(transfer.contentLength);
     result.largestRead = transfer.largestRead;
-    result.body = std::move(transfer.body);
     return result;
 }
 

@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <string_view>
 
 namespace kw {
+
+class CookieJar;
 
 inline constexpr std::string_view FetchUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 inline constexpr std::int32_t ReadSizeWithoutLength = 10240;
@@ -38,16 +41,25 @@ struct FetchLimits {
 
 struct FetchResult {
     Bytes body;
-    // True unless a response came and its body was read to its end: no
-    // response, a body broken off or cut at the size limit, a wait or a
-    // whole fetch that went on too long, too many redirects, a URL that
-    // could not be fetched, or a stop.
+    // True unless a response came and its body was read to its end (or a
+    // redirect to a verification page ended the fetch): no response, a body
+    // broken off or cut at the size limit, a wait or a whole fetch that went
+    // on too long, too many redirects, a URL that could not be fetched, or a
+    // stop.
     bool failed = true;
     // The read size the final response's Content-Length asks for; 0 when no
     // response came.
     std::int32_t readSize = 0;
     // The most bytes one read brought.
     std::size_t largestRead = 0;
+    // The final response's Content-Type, its white space trimmed; nullopt
+    // when it had none. A redirect's own does not count.
+    std::optional<std::string> contentType;
+    // A redirect led to a page where the engine asks for a person instead
+    // of a robot (see isVerificationAddress). It is not followed: the fetch
+    // ends there, not failed, with an empty body and no Content-Type. The
+    // redirects before it are followed as usual.
+    bool verificationDemanded = false;
 };
 
 // The read size for a Content-Length header value (nullopt when the header
@@ -64,8 +76,12 @@ std::optional<std::size_t> announcedBodyLength(std::string_view contentLength);
 
 // Blocks until the body has been read or the fetch has given up. A stop
 // request aborts a fetch in flight at once. Safe to call from any number of
-// threads at the same time.
-FetchResult fetchPage(std::string_view url, std::stop_token stop = {}, const FetchLimits& limits = {});
+// threads at the same time, with the same jar or not. With a jar, the fetch
+// sends the jar's cookies that match each request and keeps those that each
+// response sets, along a redirect chain too; without one, it sends and keeps
+// none.
+FetchResult fetchPage(std::string_view url, std::stop_token stop = {}, const FetchLimits& limits = {},
+                      CookieJar* cookies = nullptr);
 
 // The body alone, for callers that do not care why a fetch came back short.
 Bytes fetchUrl(std::string_view url);

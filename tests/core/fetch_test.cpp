@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <future>
+#include <map>
 #include <thread>
 
 namespace kw {
@@ -196,6 +197,14 @@ TEST(FetchFromEngine, FetchesStartedTogetherAllSucceed)
 
 // --- the request as it goes out ------------------------------------------
 
+// The whole head of a request the fetch sends: the request line, then only
+// the header lines it cannot do without, then the blank line.
+std::string requestHead(std::string_view target, std::string_view host)
+{
+    return "GET " + std::string(target) + " HTTP/1.0\r\nHost: " + std::string(host) +
+           "\r\nUser-Agent: " + std::string(FetchUserAgent) + "\r\nAccept: */*\r\n\r\n";
+}
+
 struct RequestCase {
     const char* name;
     std::string keyword;
@@ -224,6 +233,7 @@ TEST(FetchRequest, IsAPlainHttp10GetWithTheKeywordEncoded)
         EXPECT_EQ(fetched.body.view(), "ok") << c.name;
 
         const std::string head = server.requests().back();
+        EXPECT_EQ(head, requestHead(c.expectedTarget, "127.0.0.1:" + std::to_string(server.port()))) << c.name;
         EXPECT_TRUE(head.starts_with("GET " + c.expectedTarget + " HTTP/1.0\r\n")) << c.name << "\n" << head;
         EXPECT_EQ(head.find("\r\n\r\n") + 4, head.size()) << c.name << ": nothing after the head";
         EXPECT_EQ(countOf(head, "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n"), 1u)
@@ -232,7 +242,7 @@ TEST(FetchRequest, IsAPlainHttp10GetWithTheKeywordEncoded)
         EXPECT_EQ(countOf(head, "\r\nAccept: */*\r\n"), 1u) << c.name;
         EXPECT_EQ(countOf(head, "\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"), 1u) << c.name;
         for (const char* absent : {"Content-Length", "Transfer-Encoding", "Accept-Encoding", "Cookie", "Authorization",
-                                   "Referer", "Expect", "keep-alive", "Keep-Alive"})
+                                   "Referer", "Expect", "keep-alive", "Keep-Alive", "Pragma", "Cache-Control"})
             EXPECT_EQ(head.find(absent), std::string::npos) << c.name << ": " << absent;
     }
 }
@@ -297,6 +307,162 @@ TEST(FetchRequest, TheProxyOfTheEnvironmentIsUsed)
     ASSERT_EQ(proxy.requests().size(), 1u);
     EXPECT_TRUE(proxy.requests()[0].starts_with("GET http://search.example.test/s?wd=%CA%D6 HTTP/1.0\r\n"))
         << proxy.requests()[0];
+    // Nothing of the proxy's own either: no Proxy-Connection line.
+    EXPECT_EQ(proxy.requests()[0], requestHead("http://search.example.test/s?wd=%CA%D6", "search.example.test"));
+}
+
+// --- redirects and what the final response says -------------------------
+
+std::string redirectTo(std::string_view location)
+{
+    return "HTTP/1.0 302 Found\r\nLocation: " + std::string(location) +
+           "\r\nContent-Type: text/html\r\nContent-Length: 5\r\n\r\nmoved";
+}
+
+const std::string Landing = "HTTP/1.0 200 OK\r\nContent-Type: text/html;charset=gbk\r\n\r\nlanded";
+const std::string NoSuchPage = "HTTP/1.0 404 Not Found\r\n\r\nno such page";
+
+// The targets a server was asked for, in order.
+std::vector<std::string> targetsAskedOf(const FaultServer& server)
+{
+    std::vector<std::string> targets;
+    for (const std::string& head : server.requests())
+        targets.push_back(test::requestTarget(head));
+    return targets;
+}
+
+TEST(FetchRedirects, ARedirectToAVerificationPageEndsTheFetchThere)
+{
+    // Two servers stand for two hosts: "here" is asked first, "elsewhere"
+    // only through an absolute Location. Every page that asks for a person
+    // would answer, so that following one shows.
+    FaultServer elsewhere(FaultServer::answerByTarget(
+        {{"/landing", Landing}, {"/plain/", redirectTo("next")}, {"/plain/next", Landing}}, Landing));
+    const std::string elsewhereUrl = elsewhere.url("");
+    struct Case {
+        const char* name;
+        std::string start;
+        std::map<std::string, std::string> here; // any other target: Landing
+        bool verification;
+        std::vector<std::string> askedHere;
+        std::vector<std::string> askedElsewhere;
+    };
+    const std::string captcha =
+        "/static/captcha/tuxing.html?&ak=c27bbc&backurl=http%3A%2F%2Fwww.baidu.com%2Fs%3Fwd%3Da";
+    const std::vector<Case> cases = {
+        {"absolute Location", "/s?wd=a", {{"/s?wd=a", redirectTo(elsewhereUrl + captcha)}}, true, {"/s?wd=a"}, {}},
+        {"relative Location", "/s?wd=a", {{"/s?wd=a", redirectTo(captcha)}}, true, {"/s?wd=a"}, {}},
+        {"upper case", "/s?wd=a", {{"/s?wd=a", redirectTo("/AntiSpider/check")}}, true, {"/s?wd=a"}, {}},
+        {"after an ordinary redirect",
+         "/s?wd=a",
+         {{"/s?wd=a", redirectTo("/moved")}, {"/moved", redirectTo("/verify")}},
+         true,
+         {"/s?wd=a", "/moved"},
+         {}},
+        // The start is asked for whatever it holds; a Location relative to
+        // it holds the word once resolved.
+        {"resolved against the response's own path",
+         "/verify/s?wd=a",
+         {{"/verify/s?wd=a", redirectTo("next")}},
+         true,
+         {"/verify/s?wd=a"},
+         {}},
+        {"ordinary relative Location",
+         "/s?wd=a",
+         {{"/s?wd=a", redirectTo("/landing")}},
+         false,
+         {"/s?wd=a", "/landing"},
+         {}},
+        {"ordinary absolute Location",
+         "/s?wd=a",
+         {{"/s?wd=a", redirectTo(elsewhereUrl + "/landing")}},
+         false,
+         {"/s?wd=a"},
+         {"/landing"}},
+        {"the words only in the query",
+         "/s?wd=a",
+         {{"/s?wd=a", redirectTo("/landing?backurl=https%3A%2F%2Fwappass.baidu.com%2Fverify&from=captcha")}},
+         false,
+         {"/s?wd=a", "/landing?backurl=https%3A%2F%2Fwappass.baidu.com%2Fverify&from=captcha"},
+         {}},
+        {"the word only in the fragment",
+         "/s?wd=a",
+         {{"/s?wd=a", redirectTo("/landing#verify")}},
+         false,
+         {"/s?wd=a", "/landing"},
+         {}},
+        // Resolved against the start instead of the response that carried
+        // it, "next" would be /verify/next.
+        {"resolved against the latest response, not the start",
+         "/verify/s?wd=a",
+         {{"/verify/s?wd=a", redirectTo(elsewhereUrl + "/plain/")}},
+         false,
+         {"/verify/s?wd=a"},
+         {"/plain/", "/plain/next"}},
+    };
+    for (const Case& c : cases) {
+        FaultServer here(FaultServer::answerByTarget(c.here, Landing));
+        const FetchResult fetched = fetchPage(here.url(c.start));
+        EXPECT_EQ(fetched.verificationDemanded, c.verification) << c.name;
+        EXPECT_FALSE(fetched.failed) << c.name;
+        EXPECT_EQ(fetched.body.view(), c.verification ? "" : "landed") << c.name;
+        EXPECT_EQ(targetsAskedOf(here), c.askedHere) << c.name;
+        EXPECT_EQ(targetsAskedOf(elsewhere), c.askedElsewhere) << c.name;
+        elsewhere.takeRequests();
+    }
+}
+
+TEST(FetchRedirects, AVerificationPageBeyondTheLastRedirectFollowedIsReportedAsSuch)
+{
+    // Five redirects are followed; the sixth response would be one too
+    // many, but what it asks for is the better answer.
+    std::map<std::string, std::string> chain;
+    for (int hop = 0; hop < 5; ++hop)
+        chain["/" + std::to_string(hop)] = redirectTo("/" + std::to_string(hop + 1));
+    chain["/5"] = redirectTo("/captcha");
+    FaultServer server(FaultServer::answerByTarget(chain, Landing));
+    const FetchResult fetched = fetchPage(server.url("/0"));
+    EXPECT_TRUE(fetched.verificationDemanded);
+    EXPECT_FALSE(fetched.failed);
+    EXPECT_EQ(targetsAskedOf(server), (std::vector<std::string>{"/0", "/1", "/2", "/3", "/4", "/5"}));
+}
+
+TEST(FetchContentType, IsTheFinalResponsesTrimmed)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> responses;
+        std::optional<std::string> contentType;
+    };
+    const std::vector<Case> cases = {
+        {"direct answer",
+         {{"/s?wd=a", "HTTP/1.0 200 OK\r\nContent-Type: \t text/html; charset=gbk \t\r\n\r\nok"}},
+         "text/html; charset=gbk"},
+        {"any case of the name", {{"/s?wd=a", "HTTP/1.0 200 OK\r\ncontent-TYPE:text/plain\r\n\r\nok"}}, "text/plain"},
+        {"present but empty", {{"/s?wd=a", "HTTP/1.0 200 OK\r\nContent-Type:\r\n\r\nok"}}, ""},
+        {"an error page's", {{"/s?wd=a", "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\nok"}}, "text/html"},
+        {"absent", {{"/s?wd=a", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"}}, std::nullopt},
+        {"after a redirect", {{"/s?wd=a", redirectTo("/landing")}, {"/landing", Landing}}, "text/html;charset=gbk"},
+        {"absent after a redirect that had one",
+         {{"/s?wd=a", redirectTo("/landing")}, {"/landing", "HTTP/1.0 200 OK\r\n\r\nok"}},
+         std::nullopt},
+        {"a redirect to a verification page has none",
+         {{"/s?wd=a", redirectTo("/static/captcha/tuxing.html")}},
+         std::nullopt},
+        {"a redirect not followed for being one too many",
+         {{"/s?wd=a", redirectTo("/1")},
+          {"/1", redirectTo("/2")},
+          {"/2", redirectTo("/3")},
+          {"/3", redirectTo("/4")},
+          {"/4", redirectTo("/5")},
+          {"/5", redirectTo("/6")}},
+         std::nullopt},
+        {"no response", {{"/s?wd=a", ""}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        FaultServer server(FaultServer::answerByTarget(c.responses, NoSuchPage));
+        EXPECT_EQ(fetchPage(server.url("/s?wd=a")).contentType, c.contentType) << c.name;
+    }
 }
 
 // --- responses that go wrong --------------------------------------------

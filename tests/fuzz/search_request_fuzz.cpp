@@ -76,8 +76,8 @@ RequestCapture& capture()
     return capture;
 }
 
-// Mend 4 of the program, written out plainly: which bytes may not stand on
-// the request line as they are.
+// Which bytes may not stand on the request line as they are, written out
+// here apart from the program's own rule, so that each checks the other.
 bool mustBeEncoded(unsigned char byte)
 {
     return byte >= 0x80 || byte <= 0x20 || byte == 0x7F ||
@@ -131,8 +131,6 @@ void checkRequest(const std::string& exchange, const std::string& expectedTarget
         {"Host", "127.0.0.1:" + std::to_string(port)},
         {"User-Agent", std::string(kw::FetchUserAgent)},
         {"Accept", "*/*"},
-        {"Pragma", "no-cache"},
-        {"Cache-Control", "no-cache"},
     };
     std::map<std::string, std::string> headers;
     for (std::size_t at = lineEnd + 2; at < headEnd + 2;) {

@@ -301,6 +301,15 @@ FaultServer::Script FaultServer::resetAfter(std::string sent)
     };
 }
 
+FaultServer::Script FaultServer::answerByTarget(std::map<std::string, std::string> responses, std::string otherwise)
+{
+    return [responses = std::move(responses), otherwise = std::move(otherwise)](FaultConnection& connection,
+                                                                                const std::string& head) {
+        const auto listed = responses.find(requestTarget(head));
+        answer(listed == responses.end() ? otherwise : listed->second)(connection, head);
+    };
+}
+
 FaultServer::Script FaultServer::hostileWhen(std::function<bool(const std::string&)> isHostile, Script hostile,
                                              Script good)
 {
@@ -310,6 +319,18 @@ FaultServer::Script FaultServer::hostileWhen(std::function<bool(const std::strin
         else
             good(connection, head);
     };
+}
+
+std::string requestTarget(std::string_view head)
+{
+    const std::string_view requestLine = head.substr(0, head.find("\r\n"));
+    const std::size_t targetStart = requestLine.find(' ');
+    if (targetStart == std::string_view::npos)
+        return {};
+    const std::size_t targetEnd = requestLine.find(' ', targetStart + 1);
+    if (targetEnd == std::string_view::npos)
+        return {};
+    return std::string(requestLine.substr(targetStart + 1, targetEnd - targetStart - 1));
 }
 
 UnansweringPort::UnansweringPort()

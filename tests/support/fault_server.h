@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -83,6 +84,9 @@ public:
     static Script endless(std::string head, std::string repeated);
     // Sends the bytes, then resets the connection.
     static Script resetAfter(std::string sent);
+    // Sends the response listed for the request's target (path and query,
+    // as on the request line), or otherwise for any target not listed.
+    static Script answerByTarget(std::map<std::string, std::string> responses, std::string otherwise);
     // Connections whose request head isHostile picks get hostile, all
     // others good.
     static Script hostileWhen(std::function<bool(const std::string& requestHead)> isHostile, Script hostile,
@@ -118,6 +122,10 @@ private:
     std::list<ConnectionThread> threads_;
     std::thread acceptor_;
 };
+
+// The target of a request head's request line ("/s?wd=a" of
+// "GET /s?wd=a HTTP/1.0"); empty when the head has no such line.
+std::string requestTarget(std::string_view head);
 
 // A listening port whose backlog is full and which never accepts: a connect
 // to it neither succeeds nor fails, as with a host that does not answer.
