@@ -1,9 +1,8 @@
 #include "mining/mining_run.h"
 
-#include "mining/fetch.h"
+#include "mining/engine_exchange.h"
 #include "mining/related_searches.h"
 #include "mining/result_box.h"
-#include "mining/search_url.h"
 #include "text/gbk_texts.h"
 
 namespace kw {
@@ -12,19 +11,16 @@ namespace {
 
 inline constexpr std::int32_t IterationLimit = 10000;
 
-struct Page {
-    Text text;
-    bool fetchFailed = false;
-};
-
 // An empty keyword is never searched for: the engine would answer with its
 // home page, whose links are not related searches.
-Page requestPage(const MiningRunContext& context, const Text& keyword)
+EngineAnswer answerFor(const MiningRunContext& context, const Text& keyword)
 {
-    if (keyword.empty())
-        return {};
-    FetchResult fetched = fetchPage(searchUrl(context.searchUrlPrefix, keyword), context.stop, context.fetchLimits);
-    return {bytesToText(fetched.body), fetched.failed};
+    if (keyword.empty()) {
+        EngineAnswer none;
+        none.candidates.fill(Text(LineBreak));
+        return none;
+    }
+    return askEngine(context.engine, context.searchUrlPrefix, keyword, context.stop, context.fetchLimits);
 }
 
 Text statusLine(const Text& keyword, std::int32_t iteration, std::int32_t memberCount)
@@ -33,9 +29,8 @@ Text statusLine(const Text& keyword, std::int32_t iteration, std::int32_t member
                        intToText(memberCount));
 }
 
-Text finalStatus(bool paused, std::int32_t failedFetches)
+Text finalStatus(std::string_view state, std::int32_t failedFetches)
 {
-    const std::string_view state = paused ? gbk::StatusPaused : gbk::StatusFinished;
     if (failedFetches == 0)
         return Text(state);
     return concatTexts(state, gbk::FailedFetchesOpen, intToText(failedFetches), gbk::FailedFetchesClose);
@@ -60,6 +55,7 @@ void MiningRun(const MiningRunContext& context)
     ResultBox resultBox(form, mainWindow);
     Text keyword;
     std::int32_t failedFetches = 0;
+    bool verificationDemanded = false;
     for (std::int32_t i = 1;; ++i) {
         globals.IterationCounter = i;
         if (i > IterationLimit)
@@ -72,18 +68,22 @@ void MiningRun(const MiningRunContext& context)
         if (context.stop.stop_requested())
             return;
 
-        const Page page = requestPage(context, keyword);
+        const EngineAnswer answer = answerFor(context, keyword);
         if (context.stop.stop_requested())
             return;
-        if (page.fetchFailed)
-            ++failedFetches;
+        failedFetches += answer.failedFetches;
+        // The engine will answer every further request the same way until
+        // the user has proved to it in a browser that they are human.
+        if (answer.verificationDemanded) {
+            verificationDemanded = true;
+            break;
+        }
 
         form.writeProperty(mainWindow, Control::标签1, TextProperty::caption,
                            statusLine(keyword, i, listCount(globals.KeywordList)));
 
-        const RelatedSearches candidates = extractRelatedSearches(page.text);
-        for (std::size_t j = 0; j < candidates.size(); ++j) {
-            globals.CandidateSlot[j] = candidates[j];
+        for (std::size_t j = 0; j < answer.candidates.size(); ++j) {
+            globals.CandidateSlot[j] = answer.candidates[j];
             const Text& candidate = globals.CandidateSlot[j];
             // A bare line break would be an empty line and an empty keyword.
             if (candidate == LineBreak)
@@ -108,9 +108,17 @@ void MiningRun(const MiningRunContext& context)
         keyword = listMember(globals.KeywordList, i);
     }
 
+    // Stopped for verification, the run ends as a paused one does: the
+    // result box stays disabled.
+    if (verificationDemanded) {
+        form.writeProperty(mainWindow, Control::标签1, TextProperty::caption,
+                           finalStatus(gbk::StatusVerificationDemanded, failedFetches));
+        return;
+    }
     const bool paused =
         compareTexts(form.readProperty(mainWindow, Control::按钮2, TextProperty::caption), gbk::PausedCaption) == 0;
-    form.writeProperty(mainWindow, Control::标签1, TextProperty::caption, finalStatus(paused, failedFetches));
+    form.writeProperty(mainWindow, Control::标签1, TextProperty::caption,
+                       finalStatus(paused ? gbk::StatusPaused : gbk::StatusFinished, failedFetches));
     if (!paused)
         form.writeProperty(mainWindow, Control::编辑框2, FlagProperty::disabled, false);
 }

@@ -4,6 +4,7 @@
 // text, and walk the growing KeywordList breadth first.
 
 #include "app/globals.h"
+#include "mining/engine_session.h"
 #include "mining/fetch.h"
 #include "ui/form_model.h"
 
@@ -16,6 +17,8 @@ struct MiningRunContext {
     FormModel& form;
     Globals& globals;
     std::string_view searchUrlPrefix;
+    // The cookies and the encoding of the engine, which outlive the run.
+    EngineSession& engine;
     // Requested when the program shuts down; the run then ends at once and
     // a fetch in flight is aborted.
     std::stop_token stop;

@@ -83,7 +83,7 @@ void ProgramHandlers::trayNotify(int code)
 void ProgramHandlers::startMining()
 {
     workers_.startMining([this](std::stop_token stop) {
-        procedures_.miningRun(MiningRunContext{form_, globals(), procedures_.searchUrlPrefix, stop});
+        procedures_.miningRun(MiningRunContext{form_, globals(), procedures_.searchUrlPrefix, engine_, stop});
     });
     form_.writeProperty(Window::MainWindow, Control::按钮1, TextProperty::caption, gbk::MiningButtonCaption);
 }

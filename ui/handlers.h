@@ -60,6 +60,9 @@ private:
     Workers& workers_;
     Procedures procedures_;
     TrayHost* tray_;
+    // What the program's runs learn about the search engine, for as long as
+    // the program lives.
+    EngineSession engine_;
 };
 
 } // namespace kw

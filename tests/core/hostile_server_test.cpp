@@ -326,6 +326,7 @@ protected:
 
     HeadlessFormModel form;
     Globals globals;
+    EngineSession session;
 };
 
 // Every page brings six new keywords: the seed s brings sa to sf, sa brings
@@ -341,7 +342,7 @@ TEST_P(HostileServerRun, GoesOnAndKeepsWhatItFound)
     const Watchdog watchdog(c.took.most + 10s);
     const test::PeakMemoryWatch memory;
     const auto started = std::chrono::steady_clock::now();
-    std::jthread worker([&] { MiningRun({form, globals, server.url("/s?wd="), watchdog.token(), c.limits}); });
+    std::jthread worker([&] { MiningRun({form, globals, server.url("/s?wd="), session, watchdog.token(), c.limits}); });
     const bool wentOn = scRequested.waitForArrival(c.took.most + 10s);
     form.writeProperty(Window::MainWindow, Control::按钮2, TextProperty::caption, gbk::PausedCaption);
     scRequested.open();
@@ -386,7 +387,8 @@ TEST(HostileServerRunToTheEnd, EndsFinishedWithTheFailuresCounted)
     FaultServer server(FaultServer::hostileWhen(
         [](const std::string& head) { return !requestFor(head, "s") && !requestFor(head, "sa"); },
         FaultServer::resetAfter(OkHead + "<html><body>"), goodPages()));
-    MiningRun({form, globals, server.url("/s?wd="), {}, shortWaits()});
+    EngineSession session;
+    MiningRun({form, globals, server.url("/s?wd="), session, {}, shortWaits()});
 
     const std::vector<std::string> found = {"sa",  "sb",  "sc",  "sd",  "se",  "sf",
                                             "saa", "sab", "sac", "sad", "sae", "saf"};
@@ -411,7 +413,8 @@ TEST(FetchBounds, TheProgramsOwnAreTheConfiguredOnes)
 
     HeadlessFormModel form;
     Globals globals;
-    const MiningRunContext context{form, globals, "http://127.0.0.1/s?wd=", {}};
+    EngineSession session;
+    const MiningRunContext context{form, globals, "http://127.0.0.1/s?wd=", session, {}};
     EXPECT_EQ(context.fetchLimits, limits);
 }
 

@@ -53,7 +53,7 @@ protected:
         prefix = (*engine)->searchUrlPrefix();
     }
 
-    MiningRunContext context(std::stop_token stop = {}) { return {form, globals, prefix, stop}; }
+    MiningRunContext context(std::stop_token stop = {}) { return {form, globals, prefix, session, stop}; }
 
     void runWith(std::string_view seed, std::string_view required = {})
     {
@@ -119,6 +119,7 @@ protected:
     Globals globals;
     std::optional<test::RunningEngine> engine;
     std::string prefix;
+    EngineSession session;
     std::mutex statusMutex;
     std::vector<Text> statusLines;
 };

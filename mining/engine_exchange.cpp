@@ -1,0 +1,59 @@
+#include "mining/engine_exchange.h"
+
+#include "mining/page_charset.h"
+#include "mining/page_reading.h"
+#include "mining/search_url.h"
+
+#include <algorithm>
+
+namespace kw {
+
+namespace {
+
+bool holdsDoubleByteCharacters(std::string_view keyword)
+{
+    return std::any_of(keyword.begin(), keyword.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::optional<std::string_view> viewOf(const std::optional<std::string>& text)
+{
+    return text ? std::optional<std::string_view>(*text) : std::nullopt;
+}
+
+} // namespace
+
+EngineAnswer askEngine(EngineSession& engine, std::string_view searchUrlPrefix, std::string_view keyword,
+                       std::stop_token stop, const FetchLimits& limits)
+{
+    EngineAnswer answer;
+    answer.candidates.fill(Text(LineBreak));
+    TextEncoding sentAs = engine.encoding();
+    for (;;) {
+        const FetchResult fetched =
+            fetchPage(searchUrl(searchUrlPrefix, keyword, sentAs), stop, limits, &engine.cookies());
+        if (fetched.failed)
+            ++answer.failedFetches;
+        if (fetched.verificationDemanded) {
+            answer.verificationDemanded = true;
+            return answer;
+        }
+        const Text page = bytesToText(fetched.body);
+        const std::optional<TextEncoding> declared = declaredEncoding(viewOf(fetched.contentType), page);
+        PageReading reading = readResultPage(page, declared.value_or(engine.encoding()));
+        if (reading.verificationDemanded) {
+            answer.verificationDemanded = true;
+            return answer;
+        }
+        if (declared)
+            engine.learnEncoding(*declared);
+        if (declared == TextEncoding::utf8 && sentAs == TextEncoding::gbk && holdsDoubleByteCharacters(keyword) &&
+            !stop.stop_requested()) {
+            sentAs = TextEncoding::utf8;
+            continue;
+        }
+        answer.candidates = std::move(reading.candidates);
+        return answer;
+    }
+}
+
+} // namespace kw
