@@ -50,9 +50,11 @@ build-fuzz: deps
 fuzz: build-fuzz
 	@scripts/run-fuzzers.sh $(FUZZ_SECONDS)
 
-# The program against the offline search engine on this machine (build-demo).
+# The program against the offline search engine on this machine (build-demo),
+# serving pages in the shape of KW_DEMO_ERA (2008, 2019 or 2026).
+KW_DEMO_ERA ?= 2026
 demo: deps
-	@JOBS=$(JOBS) scripts/demo.sh
+	@JOBS=$(JOBS) KW_DEMO_ERA=$(KW_DEMO_ERA) scripts/demo.sh
 
 # The benchmark in a Release build of its own (build-bench): the mining run
 # and the filter pass against the offline engine on loopback, each measured

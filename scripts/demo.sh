@@ -4,10 +4,13 @@
 # Builds into build-demo with the engine's address compiled in, starts the
 # engine on a fixed local port, runs kwtool, and stops the engine when the
 # program exits. With --engine-only it only builds and runs the engine.
+# KW_DEMO_ERA picks the shape of the engine's pages (2008, 2019 or 2026, the
+# default); set empty, the engine serves its own GBK pages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 port=${KW_DEMO_PORT:-47810}
+era=${KW_DEMO_ERA-2026}
 jobs=${JOBS:-$(nproc)}
 build=build-demo
 engine_only=false
@@ -21,7 +24,11 @@ if ! $engine_only && ! cmake --build "$build" -j "$jobs" --target kwtool; then
     exit 1
 fi
 
-exec {engine_output}< <(exec "$build/tools/offline_engine/offline_engine" --port "$port")
+engine_options=(--port "$port")
+if [ -n "$era" ]; then
+    engine_options+=(--era "$era")
+fi
+exec {engine_output}< <(exec "$build/tools/offline_engine/offline_engine" "${engine_options[@]}")
 engine_pid=$!
 stop_engine() {
     kill "$engine_pid" 2>/dev/null || true
@@ -30,7 +37,8 @@ stop_engine() {
 trap stop_engine EXIT
 trap 'exit 130' INT TERM HUP
 if ! read -r -t 10 -u "$engine_output" bound_port || [ "$bound_port" != "$port" ]; then
-    echo "The offline engine did not start on port $port (is the port in use? KW_DEMO_PORT picks another)." >&2
+    echo "The offline engine did not start on port $port (is the port in use? KW_DEMO_PORT picks another;" \
+        "KW_DEMO_ERA must be 2008, 2019, 2026 or empty)." >&2
     exit 1
 fi
 

@@ -1,53 +1,18 @@
 #include "tools/offline_engine/engine_server.h"
+#include "tools/offline_engine/era_page.h"
+#include "tools/offline_engine/gbk_encode.h"
+#include "tools/offline_engine/http_request.h"
 #include "tools/offline_engine/result_page.h"
+#include "tools/offline_engine/verification.h"
+#include "tools/offline_engine/visitor_cookie.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace kw::engine {
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-std::string percentDecoded(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// The value of key in a query string, as sent (not decoded).
-std::optional<std::string_view> parameter(std::string_view queryString, std::string_view key)
-{
-    while (!queryString.empty()) {
-        const std::size_t amp = queryString.find('&');
-        const std::string_view pair = queryString.substr(0, amp);
-        const std::size_t eq = pair.find('=');
-        if (pair.substr(0, eq) == key)
-            return eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
-        if (amp == std::string_view::npos)
-            break;
-        queryString.remove_prefix(amp + 1);
-    }
-    return std::nullopt;
-}
+constexpr std::string_view OwnContentType = "text/html;charset=gb2312";
 
 std::string reasonPhrase(int status)
 {
@@ -69,10 +34,11 @@ std::string reasonPhrase(int status)
     }
 }
 
-std::string headFor(int status, std::optional<std::string> contentLength, std::string_view extraHeaders = {})
+std::string headFor(int status, std::string_view contentType, std::optional<std::string> contentLength,
+                    std::string_view extraHeaders = {})
 {
     std::string head = "HTTP/1.0 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
-    head += "Server: BWS/1.0\r\nContent-Type: text/html;charset=gb2312\r\n";
+    head += "Server: BWS/1.0\r\nContent-Type: " + std::string(contentType) + "\r\n";
     if (contentLength)
         head += "Content-Length: " + *contentLength + "\r\n";
     head += extraHeaders;
@@ -80,42 +46,104 @@ std::string headFor(int status, std::optional<std::string> contentLength, std::s
     return head;
 }
 
+bool verificationDue(const EngineOptions& options, const ResponseContext& context, bool carriedCookie)
+{
+    if (!options.verifyAfter)
+        return false;
+    return context.searchNumber > *options.verifyAfter || (context.searchNumber > 1 && !carriedCookie);
+}
+
+// The URL the client asked for, as a browser would put it in its address bar.
+std::string requestUrl(std::string_view requestHead, std::string_view target, std::uint16_t port)
+{
+    if (target.starts_with("http://"))
+        return std::string(target);
+    const std::vector<std::string_view> hosts = headerValues(requestHead, "Host");
+    const std::string host = hosts.empty() ? "127.0.0.1:" + std::to_string(port) : std::string(hosts.front());
+    return "http://" + host + std::string(target);
+}
+
+EngineResponse verificationAnswer(const EngineOptions& options, std::string_view requestHead, std::string_view target,
+                                  const ResponseContext& context, std::string_view cookieHeader)
+{
+    EngineResponse response;
+    if (options.verifyAs == EngineOptions::Verification::Redirect) {
+        const std::string location = verificationLocation(context.port, requestUrl(requestHead, target, context.port));
+        response.body = "<html><body><a href=\"" + location + "\">Found</a></body></html>\r\n";
+        response.head = headFor(302, VerificationContentType, std::to_string(response.body.size()),
+                                "Location: " + location + "\r\n" + std::string(cookieHeader));
+    } else {
+        response.body = verificationPage();
+        response.head = headFor(200, VerificationContentType, std::to_string(response.body.size()), cookieHeader);
+    }
+    return response;
+}
+
+// The keyword a search asks the graph about: wd as sent for the engine's
+// own pages and in 2008, read as UTF-8 in the later eras.
+std::optional<std::string> searchedKeyword(const std::string& word, const EngineOptions& options)
+{
+    if (options.era && speaksUtf8(*options.era))
+        return gbkFromUtf8(word);
+    return word;
+}
+
+// The result page for a search of word (percent-decoded, as sent) that
+// the graph knows as query.
+std::string searchPage(const KeywordGraph& graph, const std::string& word, const std::optional<std::string>& query,
+                       const EngineOptions& options)
+{
+    if (!options.era)
+        return word.empty() ? homePage() : resultPage(word, graph.relatedSearches(word));
+    if (word.empty())
+        return eraHomePage(*options.era);
+    // A query the era cannot read finds nothing related, like a garbled
+    // query on the real engine.
+    if (!query)
+        return eraPageForUnreadableQuery(*options.era, word);
+    return eraPage(*options.era, *query, graph.relatedSearches(*query));
+}
+
 } // namespace
 
 EngineResponse respond(const KeywordGraph& graph, std::string_view requestHead, const EngineOptions& options,
-                       std::optional<std::string>* query)
+                       const ResponseContext& context, EngineRequest* record)
 {
-    // "GET /s?wd=... HTTP/1.0"; anything that does not parse gets the home page.
-    const std::string_view requestLine = requestHead.substr(0, requestHead.find("\r\n"));
-    const std::size_t targetStart = requestLine.find(' ') + 1;
-    const std::size_t targetEnd = requestLine.rfind(' ');
-    std::string_view target;
-    if (targetStart != 0 && targetEnd != std::string_view::npos && targetEnd > targetStart)
-        target = requestLine.substr(targetStart, targetEnd - targetStart);
-    if (target.starts_with("http://")) // the absolute form a proxy would get
-        target.remove_prefix(std::min(target.size(), target.find('/', 7)));
-    const std::size_t questionMark = target.find('?');
-    const std::string_view path = target.substr(0, questionMark);
-    const std::string_view queryString =
-        questionMark == std::string_view::npos ? std::string_view{} : target.substr(questionMark + 1);
+    const RequestTarget request = requestTarget(requestHead);
+    const bool carriedCookie = carriesVisitorCookie(requestHead, context.cookieToken);
+    const std::string cookieHeader =
+        context.cookieToken.empty() || carriedCookie ? std::string() : setVisitorCookieHeader(context.cookieToken);
+    EngineRequest unrecorded;
+    EngineRequest& recorded = record ? *record : unrecorded;
+    recorded = {std::string(requestHead), std::nullopt, std::nullopt, carriedCookie, false};
 
+    const std::string_view contentType = options.era ? eraContentType(*options.era) : OwnContentType;
     EngineResponse response;
     int status = options.statusCode;
-    if (path == "/s") {
-        const std::string_view rawWord = parameter(queryString, "wd").value_or(std::string_view{});
+    if (request.path == "/s") {
+        const std::string_view rawWord = queryParameter(request.queryString, "wd").value_or(std::string_view{});
         const std::string word = percentDecoded(rawWord);
-        if (query)
-            *query = word;
-        const int hop = std::atoi(std::string(parameter(queryString, "hop").value_or("0")).c_str());
+        recorded.sentWord = word;
+        recorded.query = searchedKeyword(word, options);
+        if (verificationDue(options, context, carriedCookie)) {
+            recorded.verification = true;
+            return verificationAnswer(options, requestHead, request.target, context, cookieHeader);
+        }
+        const int hop = std::atoi(std::string(queryParameter(request.queryString, "hop").value_or("0")).c_str());
         if (hop < options.redirects) {
             const std::string location = "/s?wd=" + std::string(rawWord) + "&hop=" + std::to_string(hop + 1);
             response.body = "<html><body><a href=\"" + location + "\">moved</a></body></html>\r\n";
-            response.head = headFor(302, std::to_string(response.body.size()), "Location: " + location + "\r\n");
+            response.head = headFor(302, contentType, std::to_string(response.body.size()),
+                                    "Location: " + location + "\r\n" + cookieHeader);
             return response;
         }
-        response.body = word.empty() ? homePage() : resultPage(word, graph.relatedSearches(word));
-    } else if (path == "/" || path.empty()) {
-        response.body = homePage();
+        response.body = searchPage(graph, word, recorded.query, options);
+    } else if (request.path == VerificationPath) {
+        response.body = verificationPage();
+        response.head = headFor(200, VerificationContentType, std::to_string(response.body.size()), cookieHeader);
+        return response;
+    } else if (request.path == "/" || request.path.empty()) {
+        response.body = options.era ? eraHomePage(*options.era) : homePage();
     } else {
         status = 404;
         response.body = "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>\r\n";
@@ -131,9 +159,19 @@ EngineResponse respond(const KeywordGraph& graph, std::string_view requestHead, 
         contentLength = options.contentLengthValue;
     else if (options.sendContentLength && !options.endlessBody)
         contentLength = std::to_string(response.body.size());
-    response.head = headFor(status, contentLength);
+    response.head = headFor(status, contentType, contentLength, cookieHeader);
     response.endless = options.endlessBody;
     response.breakAfter = options.breakAfter;
+    return response;
+}
+
+EngineResponse respond(const KeywordGraph& graph, std::string_view requestHead, const EngineOptions& options,
+                       std::optional<std::string>* query)
+{
+    EngineRequest recorded;
+    EngineResponse response = respond(graph, requestHead, options, ResponseContext{}, &recorded);
+    if (query)
+        *query = recorded.query;
     return response;
 }
 

@@ -1,5 +1,8 @@
 #include "tools/offline_engine/engine_server.h"
 
+#include "tools/offline_engine/http_request.h"
+#include "tools/offline_engine/visitor_cookie.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -34,7 +37,7 @@ void resetAndClose(int socket)
 } // namespace
 
 OfflineEngine::OfflineEngine(std::shared_ptr<const KeywordGraph> graph, EngineOptions options)
-    : graph_(std::move(graph)), options_(std::move(options))
+    : graph_(std::move(graph)), cookieToken_(newVisitorToken()), options_(std::move(options))
 {
 }
 
@@ -99,6 +102,11 @@ void OfflineEngine::stop()
 std::string OfflineEngine::searchUrlPrefix() const
 {
     return "http://127.0.0.1:" + std::to_string(port_) + "/s?wd=";
+}
+
+std::string OfflineEngine::visitorCookie() const
+{
+    return engine::visitorCookie(cookieToken_);
 }
 
 void OfflineEngine::setOptions(const EngineOptions& options)
@@ -221,15 +229,18 @@ void OfflineEngine::serve(int socket)
     head.resize(std::min(head.size(), head.find("\r\n\r\n") + 4));
 
     EngineOptions options;
+    ResponseContext context{cookieToken_, port_, 0};
     {
         std::lock_guard lock(mutex_);
         options = options_;
+        if (requestTarget(head).path == "/s")
+            context.searchNumber = ++searches_;
     }
-    std::optional<std::string> query;
-    const EngineResponse response = respond(*graph_, head, options, &query);
+    EngineRequest request;
+    const EngineResponse response = respond(*graph_, head, options, context, &request);
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back({head, query});
+        requests_.push_back(std::move(request));
     }
     changed_.notify_all();
 

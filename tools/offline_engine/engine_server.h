@@ -1,9 +1,12 @@
 #pragma once
 // The offline search engine: an HTTP/1.0 server on 127.0.0.1 that answers
-// /s?wd= with GBK result pages from a keyword graph, and can misbehave on
+// /s?wd= with result pages from a keyword graph, in its own GBK shape or in
+// the shape of one of the real engine's eras, hands out a visitor cookie,
+// can ask for verification after a number of searches, and can misbehave on
 // request (latency, any status, no or a wrong Content-Length, NUL bytes, a
 // body broken off, an endless body, redirects). One thread per connection.
 
+#include "tools/offline_engine/era.h"
 #include "tools/offline_engine/keyword_graph.h"
 
 #include <chrono>
@@ -29,11 +32,24 @@ struct EngineOptions {
     bool endlessBody = false;                      // the page, then filler until the client gives up
     int redirects = 0;                             // redirect hops before a page is served
     std::size_t padTo = 0;                         // pages padded with a comment to at least this size
+    std::optional<Era> era;                        // nullopt: the engine's own GBK pages
+    // With a value, the searches (/s requests) after this many, and every
+    // search after the first that does not bring the engine's cookie, are
+    // answered with verification instead of a page.
+    std::optional<std::size_t> verifyAfter;
+    enum class Verification { Page, Redirect } verifyAs = Verification::Page;
 };
 
 struct EngineRequest {
-    std::string head;                 // the request as received, up to and including the blank line
-    std::optional<std::string> query; // the decoded wd of a /s request
+    std::string head; // the request as received, up to and including the blank line
+    // The keyword a /s request searched for, in GBK as the graph holds it:
+    // wd percent-decoded, and in a UTF-8 era converted from UTF-8. nullopt
+    // for other requests, and for a wd that is not UTF-8 (or has a
+    // character GBK lacks) in a UTF-8 era.
+    std::optional<std::string> query;
+    std::optional<std::string> sentWord; // the wd of a /s request percent-decoded, in the bytes sent
+    bool carriedCookie = false;          // brought the cookie this engine hands out
+    bool verification = false;           // answered with verification instead of a page
 };
 
 class OfflineEngine {
@@ -52,6 +68,8 @@ public:
 
     std::uint16_t port() const { return port_; }
     std::string searchUrlPrefix() const;
+    // The cookie a client sends back once this engine has set it.
+    std::string visitorCookie() const;
 
     // Options can change while serving; each response uses those in force
     // when its request arrived.
@@ -75,6 +93,7 @@ private:
     bool pause(std::chrono::milliseconds duration);
 
     std::shared_ptr<const KeywordGraph> graph_;
+    const std::string cookieToken_;
     int listener_ = -1;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
@@ -85,6 +104,7 @@ private:
     mutable std::condition_variable changed_;
     EngineOptions options_;
     bool stopping_ = false;
+    std::size_t searches_ = 0; // /s requests received
     std::vector<EngineRequest> requests_;
 
     std::mutex connectionsMutex_;
@@ -99,6 +119,19 @@ struct EngineResponse {
     bool endless = false;
     std::optional<std::size_t> breakAfter;
 };
+
+// What a response needs from the engine that sends it.
+struct ResponseContext {
+    std::string cookieToken;      // empty: no cookie is set or recognised
+    std::uint16_t port = 0;       // the engine's own, where verification redirects to
+    std::size_t searchNumber = 0; // this request's place among the /s requests, from 1
+};
+
+// record, when given, is filled in as the engine records the request.
+EngineResponse respond(const KeywordGraph& graph, std::string_view requestHead, const EngineOptions& options,
+                       const ResponseContext& context, EngineRequest* record = nullptr);
+
+// The same without an engine around it: no cookie, no verification.
 EngineResponse respond(const KeywordGraph& graph, std::string_view requestHead, const EngineOptions& options,
                        std::optional<std::string>* query = nullptr);
 

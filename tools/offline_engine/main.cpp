@@ -6,16 +6,42 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace {
+
+std::optional<kw::engine::EngineOptions::Verification> verificationNamed(std::string_view name)
+{
+    using Verification = kw::engine::EngineOptions::Verification;
+    if (name == "page")
+        return Verification::Page;
+    if (name == "redirect")
+        return Verification::Redirect;
+    return std::nullopt;
+}
+
+// The value a name stands for; a name that stands for nothing is a usage
+// error like a number that is not one.
+template <typename Value> Value named(const std::optional<Value>& value)
+{
+    if (!value)
+        throw std::invalid_argument("unknown name");
+    return *value;
+}
 
 void usage()
 {
     std::cerr << "usage: offline_engine [--port N] [--graph-size N] [--latency-ms N] [--status N]\n"
                  "                      [--no-content-length] [--content-length TEXT] [--nul-at N]\n"
                  "                      [--break-after N] [--endless-body] [--redirects N] [--pad-to N]\n"
-                 "Serves GBK result pages at http://127.0.0.1:PORT/s?wd= (port 0 picks a free one).\n";
+                 "                      [--era 2008|2019|2026] [--verify-after N] [--verify-as page|redirect]\n"
+                 "Serves result pages at http://127.0.0.1:PORT/s?wd= (port 0 picks a free one): the\n"
+                 "engine's own GBK pages, or with --era the shape of that era's pages (GBK in 2008,\n"
+                 "UTF-8 with a UTF-8 query after). With --verify-after N the searches after the N-th,\n"
+                 "and any later one without the engine's cookie, get a verification page (or with\n"
+                 "--verify-as redirect a redirect to it).\n";
 }
 
 } // namespace
@@ -35,7 +61,13 @@ int main(int argc, char** argv)
             }
             return argv[++i];
         };
-        auto number = [&] { return std::stoul(value()); };
+        // Digits only: std::stoul would take "-1" or "12abc".
+        auto number = [&] {
+            const std::string text = value();
+            if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+                throw std::invalid_argument(text);
+            return std::stoul(text);
+        };
         try {
             if (option == "--port")
                 port = number();
@@ -59,11 +91,17 @@ int main(int argc, char** argv)
                 options.redirects = static_cast<int>(number());
             else if (option == "--pad-to")
                 options.padTo = number();
+            else if (option == "--era")
+                options.era = named(eraNamed(value()));
+            else if (option == "--verify-after")
+                options.verifyAfter = number();
+            else if (option == "--verify-as")
+                options.verifyAs = named(verificationNamed(value()));
             else {
                 usage();
                 return option == "--help" ? 0 : 2;
             }
-        } catch (const std::logic_error&) {
+        } catch (const std::logic_error&) { // a value that is not a number, or not one of the names
             usage();
             return 2;
         }

@@ -2,37 +2,12 @@
 
 #include "tools/offline_engine/gbk_encode.h"
 
-#include <cctype>
 #include <map>
 #include <mutex>
 
 namespace kw::engine {
 
 namespace {
-
-std::string html(std::string_view bytes)
-{
-    std::string out;
-    for (char c : bytes) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 // The page's fixed texts, converted once: a converter is expensive to open,
 // and a page has a few dozen of them.
@@ -73,8 +48,8 @@ std::string navigation(std::string_view query)
 
 std::string searchForm(std::string_view query)
 {
-    return "<form name=\"f\" action=\"/s\"><input name=\"wd\" size=\"42\" maxlength=\"100\" value=\"" + html(query) +
-           "\"><input type=\"submit\" value=\"" + g(u8"百度一下") + "\"></form>\r\n";
+    return "<form name=\"f\" action=\"/s\"><input name=\"wd\" size=\"42\" maxlength=\"100\" value=\"" +
+           htmlEscaped(query) + "\"><input type=\"submit\" value=\"" + g(u8"百度一下") + "\"></form>\r\n";
 }
 
 std::string results(std::string_view query)
@@ -84,8 +59,8 @@ std::string results(std::string_view query)
         const std::string number = std::to_string(n);
         list += "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" id=\"" + number +
                 "\"><tr><td class=\"f\"><a href=\"http://www.example.com/" + number +
-                ".html\" target=\"_blank\"><font size=\"3\">" + html(query) + g(u8"_相关网页") + number +
-                "</font></a><br><font size=\"-1\">" + html(query) + g(u8"的介绍、评论和最新消息。") +
+                ".html\" target=\"_blank\"><font size=\"3\">" + htmlEscaped(query) + g(u8"_相关网页") + number +
+                "</font></a><br><font size=\"-1\">" + htmlEscaped(query) + g(u8"的介绍、评论和最新消息。") +
                 "<br><font color=\"#008000\">www.example.com/" + number +
                 ".html 12K 2008-6-1</font> - <a href=\"http://cache.baidu.com/c?m=" + number +
                 "\" target=\"_blank\" class=\"m\">" + g(u8"百度快照") + "</a><br></font></td></tr></table><br>\r\n";
@@ -100,7 +75,8 @@ std::string relatedBlock(const std::vector<std::string>& related)
     for (std::size_t i = 0; i < related.size(); ++i) {
         if (i == 5)
             block += "</tr><tr>";
-        block += "<td nowrap><a href=\"s?wd=" + percentEncoded(related[i]) + "\">" + html(related[i]) + "</a></td>";
+        block +=
+            "<td nowrap><a href=\"s?wd=" + percentEncoded(related[i]) + "\">" + htmlEscaped(related[i]) + "</a></td>";
     }
     block += "</tr></table></div>\r\n";
     return block;
@@ -116,25 +92,9 @@ std::string footer()
 
 } // namespace
 
-std::string percentEncoded(std::string_view bytes)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char byte : bytes) {
-        if (std::isalnum(byte) || byte == '-' || byte == '_' || byte == '.') {
-            out += static_cast<char>(byte);
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 0x0F];
-        }
-    }
-    return out;
-}
-
 std::string resultPage(std::string_view query, const std::optional<std::vector<std::string>>& related)
 {
-    std::string page = pageHead(g(u8"百度搜索_") + html(query));
+    std::string page = pageHead(g(u8"百度搜索_") + htmlEscaped(query));
     page += navigation(query);
     page += searchForm(query);
     page += results(query);

@@ -4,6 +4,8 @@
 // related-searches block headed "相关搜索" with anchors whose opening tags
 // end in a quoted attribute, and footer anchors after it.
 
+#include "tools/offline_engine/markup.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +19,5 @@ std::string resultPage(std::string_view query, const std::optional<std::vector<s
 
 // The answer to an empty query: navigation and the search form, no results.
 std::string homePage();
-
-// Every byte outside [A-Za-z0-9-_.] as %XX, the way the engine's own links
-// carry a GBK keyword.
-std::string percentEncoded(std::string_view bytes);
 
 } // namespace kw::engine
