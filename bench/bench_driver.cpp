@@ -10,6 +10,8 @@ namespace kw::bench {
 
 namespace {
 
+constexpr double PageReadTargetMs = 1.0;
+
 std::optional<Figures> measureInChild(const std::string& mode, const BenchOptions& options)
 {
     std::vector<std::string> arguments{mode, "--graph", std::to_string(options.graphSize)};
@@ -51,7 +53,8 @@ int runAllMeasurements(bool quick)
         const std::optional<Figures> headless = measureInChild("headless", options);
         const std::optional<Figures> floor = measureInChild("floor", options);
         const std::optional<Figures> program = measureInChild("program", options);
-        if (!headless || !floor || !program) {
+        const std::optional<Figures> page = measureInChild("page", options);
+        if (!headless || !floor || !program || !page) {
             std::cerr << "a measurement failed to run\n";
             std::filesystem::remove(options.keywordFile);
             return 1;
@@ -66,12 +69,14 @@ int runAllMeasurements(bool quick)
         all.add("gui_stall_ms", figure(*program, "gui_stall_ms"));
         all.add("filter_pass_s", figure(*program, "filter_pass_s"));
         all.add("program_peak_mib", figure(*program, "peak_mib"));
+        all.add("page_read_ms", figure(*page, "page_read_ms"));
 
         std::cout << "run " << repetition << ": floor " << figure(*floor, "wall_s") << " s for "
                   << figure(*floor, "requests") << " requests; headless " << figure(*headless, "wall_s") << " s, "
                   << figure(*headless, "keywords") << " keywords; program " << figure(*program, "wall_s") << " s, "
                   << figure(*program, "keywords") << " keywords, filter pass " << figure(*program, "filter_pass_s")
-                  << " s" << std::endl;
+                  << " s; one page of " << figure(*page, "page_bytes") << " bytes read in "
+                  << figure(*page, "page_read_ms") << " ms" << std::endl;
 
         // The program must find what the headless run found, and show it.
         const double keywords = figure(*headless, "keywords");
@@ -79,7 +84,8 @@ int runAllMeasurements(bool quick)
         consistent = consistent && figure(*headless, "finished") == 1 && figure(*program, "finished") == 1 &&
                      keywords > 0 && figure(*program, "keywords") == keywords &&
                      figure(*program, "box_lines_shown") == keywords && figure(*program, "filter_lines") == keywords &&
-                     lines > 0 && figure(*program, "filter_output_lines_shown") == lines;
+                     lines > 0 && figure(*program, "filter_output_lines_shown") == lines &&
+                     figure(*page, "page_read_right") == 1;
         measured.push_back(std::move(all));
     }
     std::filesystem::remove(options.keywordFile);
@@ -88,6 +94,14 @@ int runAllMeasurements(bool quick)
     medians(measured).print(std::cout);
     if (!consistent) {
         std::cerr << "the runs disagree about what they found or showed\n";
+        return 1;
+    }
+    // Reading a page must stay about as cheap as one plain pass over it. A
+    // quick round runs in the test suite, possibly under a sanitizer, and
+    // only checks that the figure is there.
+    const double pageRead = medians(measured).find("page_read_ms").value_or(0);
+    if (!quick && pageRead > PageReadTargetMs) {
+        std::cerr << "reading a page took " << pageRead << " ms, more than the " << PageReadTargetMs << " ms it may\n";
         return 1;
     }
     return 0;

@@ -4,7 +4,7 @@
 // round on a small graph that runs out (the test suite's check).
 //
 //   kw_bench [--quick]
-//   kw_bench floor|headless|program --graph N [--keywords FILE]
+//   kw_bench floor|headless|program|page --graph N [--keywords FILE]
 #include "bench/bench_modes.h"
 
 #include <cstdlib>
@@ -37,6 +37,8 @@ int main(int argc, char** argv)
         figures = measureHeadless(options);
     else if (mode == "program")
         figures = measureProgram(argc, argv, options);
+    else if (mode == "page")
+        figures = measurePageRead();
     else {
         std::cerr << "unknown mode " << mode << "\n";
         return 2;

@@ -26,6 +26,10 @@ Figures measureHeadless(const BenchOptions& options);
 // then a filter pass over its result box with both filter boxes set.
 Figures measureProgram(int argc, char** argv, const BenchOptions& options);
 
+// The reading of one result page of real size (about 1 MB of UTF-8, the
+// block near its end), from its bytes to its six candidates.
+Figures measurePageRead();
+
 // Every measurement, three times each (once when quick, on a small graph),
 // with the medians at the end. Returns the exit code.
 int runAllMeasurements(bool quick);

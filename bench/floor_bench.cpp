@@ -1,20 +1,19 @@
+#include "bench/bench_engine.h"
 #include "bench/bench_modes.h"
 #include "bench/process_tools.h"
 #include "bench/status_clock.h"
 #include "mining/fetch.h"
 #include "mining/search_url.h"
-#include "tools/offline_engine/engine_server.h"
 
 namespace kw::bench {
 
 Figures measureFloor(const BenchOptions& options)
 {
-    engine::OfflineEngine searchEngine(std::make_shared<engine::SyntheticKeywordGraph>(options.graphSize));
-    searchEngine.start(0);
-    const std::string prefix = searchEngine.searchUrlPrefix();
+    const auto searchEngine = startBenchEngine(options.graphSize);
+    const std::string prefix = searchEngine->searchUrlPrefix();
     std::vector<std::string> urls;
     for (const Text& keyword : readKeywords(options.keywordFile))
-        urls.push_back(searchUrl(prefix, keyword));
+        urls.push_back(searchUrl(prefix, keyword, BenchEngineEncoding));
 
     std::size_t bodyBytes = 0;
     std::vector<Clock::time_point> stamps;

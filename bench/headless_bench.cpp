@@ -1,9 +1,9 @@
+#include "bench/bench_engine.h"
 #include "bench/bench_modes.h"
 #include "bench/process_tools.h"
 #include "bench/status_clock.h"
 #include "mining/mining_run.h"
 #include "text/gbk_texts.h"
-#include "tools/offline_engine/engine_server.h"
 #include "tools/offline_engine/gbk_encode.h"
 #include "ui/headless_form_model.h"
 
@@ -11,18 +11,18 @@ namespace kw::bench {
 
 Figures measureHeadless(const BenchOptions& options)
 {
-    engine::OfflineEngine searchEngine(std::make_shared<engine::SyntheticKeywordGraph>(options.graphSize));
-    searchEngine.start(0);
-    const std::string prefix = searchEngine.searchUrlPrefix();
+    const auto searchEngine = startBenchEngine(options.graphSize);
+    const std::string prefix = searchEngine->searchUrlPrefix();
 
     HeadlessFormModel form;
     form.loadWindow(Window::MainWindow, false);
     form.userSetText(Window::MainWindow, Control::编辑框1, engine::utf8ToGbk(u8"手机"));
     StatusClock clock(form);
     Globals globals;
+    EngineSession session;
 
     const auto started = Clock::now();
-    MiningRun({clock, globals, prefix, {}});
+    MiningRun({clock, globals, prefix, session, {}});
     const double wall = secondsBetween(started, Clock::now());
     const IterationTimes times = iterationTimes(clock.stamps());
 
@@ -37,7 +37,7 @@ Figures measureHeadless(const BenchOptions& options)
     Figures figures;
     figures.add("finished", finished ? 1 : 0);
     figures.add("iterations", times.iterations);
-    figures.add("requests", static_cast<double>(searchEngine.requestCount()));
+    figures.add("requests", static_cast<double>(searchEngine->requestCount()));
     figures.add("keywords", globals.KeywordList.count() - 1);
     figures.add("box_bytes", static_cast<double>(
                                  form.readProperty(Window::MainWindow, Control::编辑框2, TextProperty::text).size()));

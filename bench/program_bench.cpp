@@ -1,10 +1,10 @@
+#include "bench/bench_engine.h"
 #include "bench/bench_modes.h"
 #include "bench/event_loop_stall.h"
 #include "bench/process_tools.h"
 #include "bench/status_clock.h"
 #include "mining/mining_run.h"
 #include "text/gbk_texts.h"
-#include "tools/offline_engine/engine_server.h"
 #include "tools/offline_engine/gbk_encode.h"
 #include "ui/qt/qt_program.h"
 
@@ -162,9 +162,8 @@ Figures measureProgram(int argc, char** argv, const BenchOptions& options)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    engine::OfflineEngine searchEngine(std::make_shared<engine::SyntheticKeywordGraph>(options.graphSize));
-    searchEngine.start(0);
-    const std::string prefix = searchEngine.searchUrlPrefix();
+    const auto searchEngine = startBenchEngine(options.graphSize);
+    const std::string prefix = searchEngine->searchUrlPrefix();
 
     WorkerReports reports;
     Figures figures;
@@ -173,7 +172,7 @@ Figures measureProgram(int argc, char** argv, const BenchOptions& options)
     program.procedures.searchUrlPrefix = prefix;
     program.procedures.miningRun = [&reports](const MiningRunContext& context) {
         StatusClock clock(context.form);
-        MiningRun({clock, context.globals, context.searchUrlPrefix, context.stop});
+        MiningRun({clock, context.globals, context.searchUrlPrefix, context.engine, context.stop});
         {
             std::lock_guard lock(reports.mutex);
             reports.runEnded = Clock::now();

@@ -28,6 +28,7 @@ EngineAnswer askEngine(EngineSession& engine, std::string_view searchUrlPrefix, 
     EngineAnswer answer;
     answer.candidates.fill(Text(LineBreak));
     TextEncoding sentAs = engine.encoding();
+    bool askedAgain = false;
     for (;;) {
         const FetchResult fetched =
             fetchPage(searchUrl(searchUrlPrefix, keyword, sentAs), stop, limits, &engine.cookies());
@@ -46,9 +47,10 @@ EngineAnswer askEngine(EngineSession& engine, std::string_view searchUrlPrefix, 
         }
         if (declared)
             engine.learnEncoding(*declared);
-        if (declared == TextEncoding::utf8 && sentAs == TextEncoding::gbk && holdsDoubleByteCharacters(keyword) &&
-            !stop.stop_requested()) {
-            sentAs = TextEncoding::utf8;
+        const bool misread = declared && *declared != sentAs && holdsDoubleByteCharacters(keyword);
+        if (misread && !askedAgain && !stop.stop_requested()) {
+            sentAs = *declared;
+            askedAgain = true;
             continue;
         }
         answer.candidates = std::move(reading.candidates);

@@ -24,11 +24,11 @@ struct EngineAnswer {
 };
 
 // Requests the result page of the keyword (GBK, its line break, if any, is
-// no part of it). When the page shows that the engine speaks UTF-8 while
-// the keyword went as GBK bytes from 0x80 up, the engine could not have
-// read it: that page is dropped and the keyword asked for once more in
-// UTF-8. A verification answer is not read and teaches nothing about the
-// engine's encoding.
+// no part of it) in the encoding the engine spoke last. When the page shows
+// that the engine speaks the other encoding while the keyword held bytes
+// from 0x80 up, the engine could not have read it: that page is dropped and
+// the keyword asked for once more in the engine's encoding. A verification
+// answer is not read and teaches nothing about the engine's encoding.
 EngineAnswer askEngine(EngineSession& engine, std::string_view searchUrlPrefix, std::string_view keyword,
                        std::stop_token stop, const FetchLimits& limits);
 
