@@ -12,9 +12,23 @@ namespace {
 
 constexpr double PageReadTargetMs = 1.0;
 
+int eraYear(engine::Era era)
+{
+    switch (era) {
+    case engine::Era::Year2008:
+        return 2008;
+    case engine::Era::Year2019:
+        return 2019;
+    case engine::Era::Year2026:
+        break;
+    }
+    return 2026;
+}
+
 std::optional<Figures> measureInChild(const std::string& mode, const BenchOptions& options)
 {
-    std::vector<std::string> arguments{mode, "--graph", std::to_string(options.graphSize)};
+    std::vector<std::string> arguments{mode, "--graph", std::to_string(options.graphSize), "--era",
+                                       std::to_string(eraYear(options.era))};
     if (!options.keywordFile.empty()) {
         arguments.push_back("--keywords");
         arguments.push_back(options.keywordFile.string());
@@ -40,9 +54,10 @@ double figure(const Figures& figures, const std::string& name)
 
 } // namespace
 
-int runAllMeasurements(bool quick)
+int runAllMeasurements(bool quick, engine::Era era)
 {
     BenchOptions options;
+    options.era = era;
     options.graphSize = quick ? 300 : 0;
     options.keywordFile = std::filesystem::temp_directory_path() / ("kw_bench_keywords_" + std::to_string(::getpid()));
     const int repetitions = quick ? 1 : 3;

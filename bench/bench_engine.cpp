@@ -2,10 +2,15 @@
 
 namespace kw::bench {
 
-std::unique_ptr<engine::OfflineEngine> startBenchEngine(std::size_t graphSize)
+TextEncoding engineEncoding(engine::Era era)
+{
+    return engine::speaksUtf8(era) ? TextEncoding::utf8 : TextEncoding::gbk;
+}
+
+std::unique_ptr<engine::OfflineEngine> startBenchEngine(std::size_t graphSize, engine::Era era)
 {
     engine::EngineOptions options;
-    options.era = BenchEra;
+    options.era = era;
     auto searchEngine =
         std::make_unique<engine::OfflineEngine>(std::make_shared<engine::SyntheticKeywordGraph>(graphSize), options);
     searchEngine->start(0);

@@ -1,7 +1,7 @@
 #pragma once
 // The offline engine every measurement talks to: the keyword graph of the
-// given size, serving result pages of the engine's latest shape (UTF-8,
-// about 2026), as the program meets them today.
+// given size, serving result pages of one of the engine's eras; by default
+// the latest (UTF-8, about 2026), as the program meets them today.
 
 #include "text/gbk_unicode.h"
 #include "tools/offline_engine/engine_server.h"
@@ -12,10 +12,11 @@
 namespace kw::bench {
 
 inline constexpr engine::Era BenchEra = engine::Era::Year2026;
-// The encoding the engine of that era reads a keyword in.
-inline constexpr TextEncoding BenchEngineEncoding = TextEncoding::utf8;
+
+// The encoding the engine of the era reads a keyword in.
+TextEncoding engineEncoding(engine::Era era);
 
 // Started on a free port of 127.0.0.1.
-std::unique_ptr<engine::OfflineEngine> startBenchEngine(std::size_t graphSize);
+std::unique_ptr<engine::OfflineEngine> startBenchEngine(std::size_t graphSize, engine::Era era);
 
 } // namespace kw::bench

@@ -3,8 +3,9 @@
 // process of its own, three times, and prints the medians; --quick does one
 // round on a small graph that runs out (the test suite's check).
 //
-//   kw_bench [--quick]
-//   kw_bench floor|headless|program|page --graph N [--keywords FILE]
+//   kw_bench [--quick] [--era 2008|2019|2026]
+//   kw_bench floor|headless|program|page --graph N [--keywords FILE] [--era YEAR]
+#include "bench/bench_engine.h"
 #include "bench/bench_modes.h"
 
 #include <cstdlib>
@@ -12,14 +13,37 @@
 #include <iostream>
 #include <string>
 
+namespace {
+
+kw::engine::Era eraOrExit(const char* name)
+{
+    const std::optional<kw::engine::Era> era = kw::engine::eraNamed(name);
+    if (!era) {
+        std::cerr << "unknown era " << name << " (2008, 2019 or 2026)\n";
+        std::exit(2);
+    }
+    return *era;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     using namespace kw::bench;
     // The engine is on this machine: never ask a proxy that the
     // environment may name.
     ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-    if (argc < 2 || std::strcmp(argv[1], "--quick") == 0)
-        return runAllMeasurements(argc >= 2);
+    if (argc < 2 || std::strncmp(argv[1], "--", 2) == 0) {
+        bool quick = false;
+        kw::engine::Era era = BenchEra;
+        for (int i = 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--quick") == 0)
+                quick = true;
+            else if (std::strcmp(argv[i], "--era") == 0 && i + 1 < argc)
+                era = eraOrExit(argv[++i]);
+        }
+        return runAllMeasurements(quick, era);
+    }
 
     const std::string mode = argv[1];
     BenchOptions options;
@@ -29,6 +53,8 @@ int main(int argc, char** argv)
             options.graphSize = std::stoul(argv[i + 1]);
         else if (option == "--keywords")
             options.keywordFile = argv[i + 1];
+        else if (option == "--era")
+            options.era = eraOrExit(argv[i + 1]);
     }
     Figures figures;
     if (mode == "floor")

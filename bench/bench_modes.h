@@ -3,6 +3,7 @@
 // that its peak memory is its own, and prints its figures.
 
 #include "bench/figures.h"
+#include "tools/offline_engine/era.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -16,6 +17,8 @@ struct BenchOptions {
     // The keywords the headless run searched for, in order, which the floor
     // then requests again.
     std::filesystem::path keywordFile;
+    // The shape of the engine's pages.
+    engine::Era era = engine::Era::Year2026;
 };
 
 // A bare sequential loop of fetchUrl over the keywords of the headless run.
@@ -32,6 +35,6 @@ Figures measurePageRead();
 
 // Every measurement, three times each (once when quick, on a small graph),
 // with the medians at the end. Returns the exit code.
-int runAllMeasurements(bool quick);
+int runAllMeasurements(bool quick, engine::Era era);
 
 } // namespace kw::bench

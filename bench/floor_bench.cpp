@@ -9,11 +9,11 @@ namespace kw::bench {
 
 Figures measureFloor(const BenchOptions& options)
 {
-    const auto searchEngine = startBenchEngine(options.graphSize);
+    const auto searchEngine = startBenchEngine(options.graphSize, options.era);
     const std::string prefix = searchEngine->searchUrlPrefix();
     std::vector<std::string> urls;
     for (const Text& keyword : readKeywords(options.keywordFile))
-        urls.push_back(searchUrl(prefix, keyword, BenchEngineEncoding));
+        urls.push_back(searchUrl(prefix, keyword, engineEncoding(options.era)));
 
     std::size_t bodyBytes = 0;
     std::vector<Clock::time_point> stamps;

@@ -11,7 +11,7 @@ namespace kw::bench {
 
 Figures measureHeadless(const BenchOptions& options)
 {
-    const auto searchEngine = startBenchEngine(options.graphSize);
+    const auto searchEngine = startBenchEngine(options.graphSize, options.era);
     const std::string prefix = searchEngine->searchUrlPrefix();
 
     HeadlessFormModel form;

@@ -5,7 +5,10 @@
 # engine on a fixed local port, runs kwtool, and stops the engine when the
 # program exits. With --engine-only it only builds and runs the engine.
 # KW_DEMO_ERA picks the shape of the engine's pages (2008, 2019 or 2026, the
-# default); set empty, the engine serves its own GBK pages.
+# default); set empty, the engine serves its own GBK pages. With
+# KW_DEMO_VERIFY_AFTER=N the engine demands verification after N searches
+# (KW_DEMO_VERIFY_AS=page or redirect says how), as the real one does when
+# it distrusts a client.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +31,9 @@ engine_options=(--port "$port")
 if [ -n "$era" ]; then
     engine_options+=(--era "$era")
 fi
+if [ -n "${KW_DEMO_VERIFY_AFTER:-}" ]; then
+    engine_options+=(--verify-after "$KW_DEMO_VERIFY_AFTER" --verify-as "${KW_DEMO_VERIFY_AS:-page}")
+fi
 exec {engine_output}< <(exec "$build/tools/offline_engine/offline_engine" "${engine_options[@]}")
 engine_pid=$!
 stop_engine() {
@@ -38,7 +44,8 @@ trap stop_engine EXIT
 trap 'exit 130' INT TERM HUP
 if ! read -r -t 10 -u "$engine_output" bound_port || [ "$bound_port" != "$port" ]; then
     echo "The offline engine did not start on port $port (is the port in use? KW_DEMO_PORT picks another;" \
-        "KW_DEMO_ERA must be 2008, 2019, 2026 or empty)." >&2
+        "KW_DEMO_ERA must be 2008, 2019, 2026 or empty, KW_DEMO_VERIFY_AFTER a number," \
+        "KW_DEMO_VERIFY_AS page or redirect)." >&2
     exit 1
 fi
 

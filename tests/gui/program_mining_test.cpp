@@ -114,6 +114,47 @@ private slots:
         QCOMPARE(searched, (std::vector<std::optional<std::string>>{seed, price, pictures}));
     }
 
+    void todaysPagesGiveCleanKeywordsUntilTheEngineDemandsVerification()
+    {
+        // Pages of 2026: UTF-8, the label also in scripts and comments, each
+        // link text in spans.
+        engine::EngineOptions options;
+        options.era = engine::Era::Year2026;
+        MiningProgram mining(std::make_shared<engine::SyntheticKeywordGraph>(40), options);
+        QVERIFY(mining.program->form.loadWindow(Window::MainWindow, false));
+        mining.startWith(QStringLiteral("手机"));
+        QTRY_COMPARE_WITH_TIMEOUT(mining.read(Control::标签1, TextProperty::caption), Text(gbk::StatusFinished), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mining.program->workers.miningActive(), 10000);
+
+        const Text box = mining.read(Control::编辑框2);
+        const TextList lines = splitText(box, "\r\n");
+        QVERIFY(listCount(lines) >= 20);
+        QCOMPARE(box.find_first_of("<>&\t"), Text::npos);
+        for (const Text& line : lines.members())
+            QVERIFY(!line.empty() && line.front() != ' ' && line.back() != ' ');
+        // The seed's own page came first: asked for again in UTF-8 once the
+        // engine's page said that it speaks it.
+        const std::vector<engine::EngineRequest> requests = mining.engine->requests();
+        QVERIFY(requests.size() >= 2);
+        QCOMPARE(requests[1].query, std::optional<std::string>(test::gbk(u8"手机")));
+        QTRY_COMPARE_WITH_TIMEOUT(test::shownCaption(mining.widget(Control::标签1)), QStringLiteral("结束"), 2000);
+
+        // From now on the engine answers with its verification page: a new
+        // run stops at its first request, as a pause would.
+        options.verifyAfter = 0;
+        mining.engine->setOptions(options);
+        const std::size_t requestsBefore = mining.engine->requestCount();
+        QTest::mouseClick(mining.widget(Control::按钮1), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(mining.read(Control::标签1, TextProperty::caption),
+                                  Text(gbk::StatusVerificationDemanded), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mining.program->workers.miningActive(), 10000);
+        QCOMPARE(mining.engine->requestCount(), requestsBefore + 1);
+        QVERIFY(!mining.widget(Control::编辑框2)->isEnabled());
+        QCOMPARE(mining.read(Control::编辑框2), box);
+        QTRY_COMPARE_WITH_TIMEOUT(test::shownCaption(mining.widget(Control::标签1)),
+                                  QStringLiteral("停止（搜索引擎要求安全验证）"), 2000);
+    }
+
     void aClickOnStopDuringARunEndsItWithStop()
     {
         // The full graph never runs out: only the pause ends this run.
