@@ -1,6 +1,9 @@
 #pragma once
 // Allocation failures are fatal: "分配 %d 字节内存失败!" through
-// raiseFatalError, with the size of the request that failed.
+// raiseFatalError, with the size of the request that failed. In the program
+// its own operator new (app/allocation_failure.h) reports every request
+// that fails; withAllocationCheck names the size where a caller knows it
+// and the library's operator new is in place (the logic's tests).
 
 #include "app/fatal_error.h"
 
@@ -22,10 +25,5 @@ auto withAllocationCheck(std::size_t requestedBytes, Allocate&& allocate) -> dec
         raiseAllocationFailure(requestedBytes);
     }
 }
-
-// For allocations whose size is not at hand (inside the toolkit or a
-// library): a new-handler that raises the same fatal error. It is not told
-// the size; memory.cpp says which number it reports.
-void installAllocationFailureHandler();
 
 } // namespace kw

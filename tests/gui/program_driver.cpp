@@ -13,8 +13,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -30,6 +34,31 @@ void say(const std::string& line)
 Text caption(FormModel& form, Control control)
 {
     return form.readProperty(Window::MainWindow, control, TextProperty::caption);
+}
+
+// Leaves the process no memory to take: its address space is capped a
+// little above what it uses, and the rest is taken in ever smaller pieces,
+// down to the size of the request that is then made.
+void exhaustMemoryDownTo(std::size_t smallest)
+{
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + rlim_t{64} * 1024 * 1024;
+    const rlimit limit{cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        say("address space not capped");
+    // Each piece holds the one taken before it, so that none can be
+    // thought unused.
+    static void* volatile taken = nullptr;
+    const auto takeAll = [](std::size_t piece) {
+        while (void* memory = std::malloc(piece)) {
+            *static_cast<void**>(memory) = taken;
+            taken = memory;
+        }
+    };
+    for (std::size_t piece = std::size_t{1} << 20; piece > smallest; piece /= 2)
+        takeAll(piece);
+    takeAll(smallest);
 }
 
 test::Gate runGate;
@@ -73,6 +102,20 @@ QtProgramOptions scenario(const std::string& name)
             runStarted.waitFor(1);
             say("caption: " + std::to_string(caption(parts.form, Control::按钮1) == gbk::MiningButtonCaption));
             parts.handlers.exitProgram();
+        };
+    } else if (name == "allocation-failure") {
+        options.started = [](QtProgramParts& parts) {
+            parts.fatalErrors.setShownHook([](QMessageBox& box) {
+                const Text expected = concatTexts(gbk::AllocationFailedBefore, "100", gbk::AllocationFailedAfter);
+                say("box text matches: " +
+                    std::to_string(box.text() == gbkToDisplay(composeFatalErrorText(0, expected), LineBreaks::multi)));
+                box.button(QMessageBox::Ok)->click();
+            });
+            exhaustMemoryDownTo(100);
+            // Called by name: a new-expression whose result is never used may be
+            // left out.
+            [[maybe_unused]] void* volatile request = ::operator new(100);
+            say("allocated after all");
         };
     } else if (name == "fatal-from-worker" || name == "fatal-on-gui") {
         const bool onWorker = name == "fatal-from-worker";

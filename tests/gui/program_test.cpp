@@ -71,6 +71,16 @@ private slots:
                               "box buttons: 1 ok 1", "box owner: 0", "pause toggled: 1", "other worker served: 1"}));
         QCOMPARE(outcome.exitCode, 255);
     }
+
+    void anAllocationThatFailsNamesItsSizeEvenWithNoMemoryLeft()
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("a sanitizer's own memory does not fit a capped address space");
+#endif
+        const Outcome outcome = run(QStringLiteral("allocation-failure"));
+        QCOMPARE(outcome.lines, QStringList{"box text matches: 1"});
+        QCOMPARE(outcome.exitCode, 255);
+    }
 };
 
 QTEST_GUILESS_MAIN(ProgramTest)

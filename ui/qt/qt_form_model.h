@@ -89,7 +89,7 @@ private:
         std::uint64_t instance = 0;
         bool visible = true; // visible when loaded
         bool disabled = false;
-        bool shown = false; // step 6 of loading has passed
+        bool shown = false; // its creation handler has run and it has been shown
         std::vector<Remembered> disabledOnLoad;
         QEventLoop* modalLoop = nullptr;
     };

@@ -73,7 +73,6 @@ int runQtProgram(QtProgramOptions options)
     GuiTaskQueue queue;
     auto fatalErrors = std::make_shared<QtFatalErrorPresenter>(queue);
     const PresenterScope presenter(fatalErrors);
-    installAllocationFailureHandler();
 
     Workers workers;
     QtFormModel form(queue);
