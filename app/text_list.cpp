@@ -4,6 +4,9 @@
 #include "app/memory.h"
 #include "text/gbk_texts.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace kw {
 
 void TextList::append(std::string_view text)
@@ -45,6 +48,39 @@ Text listMember(const TextList& list, std::int32_t position)
 void listRelease(TextList& list)
 {
     list.release();
+}
+
+TextList splitText(std::string_view text, std::optional<std::string_view> delimiter, std::optional<std::int32_t> limit)
+{
+    TextList pieces;
+    const std::string_view delim = delimiter.value_or(",");
+    std::optional<std::int32_t> remaining;
+    if (limit)
+        remaining = std::max(*limit, 0);
+    if (text.empty() || remaining == 0)
+        return pieces;
+    if (delim.empty()) {
+        pieces.append(text);
+        return pieces;
+    }
+
+    const std::size_t d = delim.size();
+    std::size_t q = 0;
+    std::size_t p = 0;
+    while (p + d <= text.size()) {
+        if (std::memcmp(text.data() + p, delim.data(), d) == 0) {
+            pieces.append(text.substr(q, p - q));
+            p += d;
+            q = p;
+            if (remaining && --*remaining == 0)
+                return pieces;
+        } else {
+            p += static_cast<std::size_t>(characterWidth(static_cast<unsigned char>(text[p])));
+        }
+    }
+    if (q < text.size())
+        pieces.append(text.substr(q));
+    return pieces;
 }
 
 } // namespace kw

@@ -6,6 +6,8 @@
 #include "text/text.h"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace kw {
@@ -29,5 +31,12 @@ std::int32_t listCount(const TextList& list);
 void listAppend(TextList& list, std::string_view text);
 Text listMember(const TextList& list, std::int32_t position);
 void listRelease(TextList& list);
+
+// The pieces of text between its delimiters, each a member of a new list.
+// A delimiter is found only where a character begins, counting double-byte
+// characters from the text's first byte. delimiter omitted means ",";
+// limit omitted means no limit.
+TextList splitText(std::string_view text, std::optional<std::string_view> delimiter = std::nullopt,
+                   std::optional<std::int32_t> limit = std::nullopt);
 
 } // namespace kw

@@ -5,7 +5,7 @@
 #include "mining/mining_run.h"
 #include "text/gbk_texts.h"
 #include "tools/offline_engine/gbk_encode.h"
-#include "ui/headless_form_model.h"
+#include "ui/form/headless_form_model.h"
 
 namespace kw::bench {
 

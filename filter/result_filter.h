@@ -3,7 +3,7 @@
 // of 编辑框4, and those with the text of 编辑框5, into FilterWindow's 编辑框1.
 
 #include "app/globals.h"
-#include "ui/form_model.h"
+#include "ui/form/form_model.h"
 
 #include <cstdint>
 #include <stop_token>

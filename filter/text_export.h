@@ -2,7 +2,7 @@
 // Saving FilterWindow's 编辑框1 as a GBK text file.
 
 #include "text/text.h"
-#include "ui/form_model.h"
+#include "ui/form/form_model.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "app/globals.h"
 #include "mining/engine_session.h"
 #include "mining/fetch.h"
-#include "ui/form_model.h"
+#include "ui/form/form_model.h"
 
 #include <stop_token>
 #include <string_view>

@@ -7,7 +7,7 @@
 // (the user's edits, another window's loading) is read in full.
 
 #include "mining/result_line_index.h"
-#include "ui/form_model.h"
+#include "ui/form/form_model.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,5 @@
 #include "text/gbk_unicode.h"
 
-#include "app/memory.h"
-
 #include <iconv.h>
 
 #include <array>
@@ -180,50 +178,46 @@ bool appendGbkCharacter(Text& out, char32_t character)
 
 Text utf8ToGbk(std::string_view utf8)
 {
-    return withAllocationCheck(utf8.size(), [&] {
-        Text gbk;
-        gbk.reserve(utf8.size());
-        while (!utf8.empty()) {
-            // Runs of ASCII, the bulk of any page, are copied as they are.
-            std::size_t ascii = 0;
-            while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
-                ++ascii;
-            gbk.append(utf8.data(), ascii);
-            utf8.remove_prefix(ascii);
-            if (utf8.empty())
-                break;
-            const Decoded decoded = decodeUtf8(utf8);
-            utf8.remove_prefix(decoded.length);
-            if (decoded.character == ReplacementCharacter || !appendGbkCharacter(gbk, decoded.character))
-                gbk += UnrepresentableInGbk;
-        }
-        return gbk;
-    });
+    Text gbk;
+    gbk.reserve(utf8.size());
+    while (!utf8.empty()) {
+        // Runs of ASCII, the bulk of any page, are copied as they are.
+        std::size_t ascii = 0;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+            ++ascii;
+        gbk.append(utf8.data(), ascii);
+        utf8.remove_prefix(ascii);
+        if (utf8.empty())
+            break;
+        const Decoded decoded = decodeUtf8(utf8);
+        utf8.remove_prefix(decoded.length);
+        if (decoded.character == ReplacementCharacter || !appendGbkCharacter(gbk, decoded.character))
+            gbk += UnrepresentableInGbk;
+    }
+    return gbk;
 }
 
 std::string gbkToUtf8(std::string_view gbk)
 {
-    return withAllocationCheck(gbk.size() * 3 / 2, [&] {
-        std::string utf8;
-        utf8.reserve(gbk.size() * 3 / 2);
-        for (std::size_t i = 0; i < gbk.size(); ++i) {
-            const auto lead = static_cast<unsigned char>(gbk[i]);
-            if (lead < 0x80) {
-                utf8 += static_cast<char>(lead);
-                continue;
-            }
-            const char32_t character =
-                i + 1 < gbk.size() ? gbkTable().unicode(lead, static_cast<unsigned char>(gbk[i + 1])) : 0;
-            if (character == 0) {
-                // Not a character: the next byte is read afresh.
-                appendUtf8(utf8, ReplacementCharacter);
-                continue;
-            }
-            appendUtf8(utf8, character);
-            ++i;
+    std::string utf8;
+    utf8.reserve(gbk.size() * 3 / 2);
+    for (std::size_t i = 0; i < gbk.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(gbk[i]);
+        if (lead < 0x80) {
+            utf8 += static_cast<char>(lead);
+            continue;
         }
-        return utf8;
-    });
+        const char32_t character =
+            i + 1 < gbk.size() ? gbkTable().unicode(lead, static_cast<unsigned char>(gbk[i + 1])) : 0;
+        if (character == 0) {
+            // Not a character: the next byte is read afresh.
+            appendUtf8(utf8, ReplacementCharacter);
+            continue;
+        }
+        appendUtf8(utf8, character);
+        ++i;
+    }
+    return utf8;
 }
 
 } // namespace kw

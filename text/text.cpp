@@ -1,8 +1,5 @@
 #include "text/text.h"
 
-#include "app/memory.h"
-#include "app/text_list.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -31,7 +28,7 @@ bool matchesAt(std::string_view text, std::size_t at, std::string_view needle, b
 
 Text copyOf(std::string_view bytes)
 {
-    return withAllocationCheck(bytes.size(), [&] { return Text(bytes); });
+    return Text(bytes);
 }
 
 } // namespace
@@ -94,39 +91,6 @@ std::int32_t findText(std::string_view text, std::string_view needle, std::optio
     return -1;
 }
 
-TextList splitText(std::string_view text, std::optional<std::string_view> delimiter, std::optional<std::int32_t> limit)
-{
-    TextList pieces;
-    const std::string_view delim = delimiter.value_or(",");
-    std::optional<std::int32_t> remaining;
-    if (limit)
-        remaining = std::max(*limit, 0);
-    if (text.empty() || remaining == 0)
-        return pieces;
-    if (delim.empty()) {
-        pieces.append(text);
-        return pieces;
-    }
-
-    const std::size_t d = delim.size();
-    std::size_t q = 0;
-    std::size_t p = 0;
-    while (p + d <= text.size()) {
-        if (std::memcmp(text.data() + p, delim.data(), d) == 0) {
-            pieces.append(text.substr(q, p - q));
-            p += d;
-            q = p;
-            if (remaining && --*remaining == 0)
-                return pieces;
-        } else {
-            p += static_cast<std::size_t>(characterWidth(static_cast<unsigned char>(text[p])));
-        }
-    }
-    if (q < text.size())
-        pieces.append(text.substr(q));
-    return pieces;
-}
-
 std::int32_t compareTexts(std::string_view a, std::string_view b)
 {
     const int order = a.compare(b); // char_traits<char> compares as unsigned char
@@ -161,13 +125,11 @@ Text concatViews(std::initializer_list<std::string_view> parts)
     std::size_t total = 0;
     for (auto part : parts)
         total += part.size();
-    return withAllocationCheck(total, [&] {
-        Text joined;
-        joined.reserve(total);
-        for (auto part : parts)
-            joined.append(part);
-        return joined;
-    });
+    Text joined;
+    joined.reserve(total);
+    for (auto part : parts)
+        joined.append(part);
+    return joined;
 }
 
 } // namespace detail

@@ -2,7 +2,8 @@
 // Text and Bytes, and the operations every other part of the program is
 // built on. A Text is a GBK byte string without NUL bytes; positions are
 // 1-based and count bytes, and -1 means "not found". Only findText and
-// splitText know about double-byte characters.
+// splitText know about double-byte characters. splitText, which makes a
+// TextList, is declared with the list (app/text_list.h).
 
 #include <cstdint>
 #include <optional>
@@ -31,8 +32,6 @@ private:
     std::string data_;
 };
 
-class TextList;
-
 std::int32_t textLength(std::string_view text);
 Text textRight(std::string_view text, std::int32_t count);
 Text textMid(std::string_view text, std::int32_t start, std::int32_t count);
@@ -40,10 +39,6 @@ Text textMid(std::string_view text, std::int32_t start, std::int32_t count);
 // start omitted (nullopt) searches from the beginning; so does any start <= 1.
 std::int32_t findText(std::string_view text, std::string_view needle, std::optional<std::int32_t> start = std::nullopt,
                       bool ignoreCase = false);
-
-// delimiter omitted means ","; limit omitted means no limit.
-TextList splitText(std::string_view text, std::optional<std::string_view> delimiter = std::nullopt,
-                   std::optional<std::int32_t> limit = std::nullopt);
 
 template <typename... Parts> Text concatTexts(const Parts&... parts);
 

@@ -6,7 +6,7 @@
 #include "app/workers.h"
 #include "filter/result_filter.h"
 #include "mining/mining_run.h"
-#include "ui/form_events.h"
+#include "ui/form/form_events.h"
 #include "ui/tray_icon.h"
 
 #include <functional>

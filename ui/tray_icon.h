@@ -4,7 +4,7 @@
 
 #include "text/text.h"
 #include "ui/icon_file.h"
-#include "ui/menu_design.h"
+#include "ui/form/menu_design.h"
 
 #include <cstddef>
 #include <optional>

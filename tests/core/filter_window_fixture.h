@@ -5,7 +5,7 @@
 #include "app/globals.h"
 #include "app/text_list.h"
 #include "filter/result_filter.h"
-#include "ui/headless_form_model.h"
+#include "ui/form/headless_form_model.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "text/gbk_texts.h"
 #include "tools/offline_engine/engine_server.h"
 #include "tools/offline_engine/result_page.h"
-#include "ui/headless_form_model.h"
+#include "ui/form/headless_form_model.h"
 
 #include <gtest/gtest.h>
 

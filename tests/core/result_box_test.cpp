@@ -3,7 +3,7 @@
 // own appends changed it.
 #include "mining/result_box.h"
 #include "mining/result_lines.h"
-#include "ui/headless_form_model.h"
+#include "ui/form/headless_form_model.h"
 
 #include <gtest/gtest.h>
 

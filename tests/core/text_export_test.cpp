@@ -4,7 +4,7 @@
 
 #include "support/temporary_folder.h"
 #include "text/gbk_texts.h"
-#include "ui/headless_form_model.h"
+#include "ui/form/headless_form_model.h"
 
 #include <gtest/gtest.h>
 

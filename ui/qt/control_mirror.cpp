@@ -1,6 +1,6 @@
 #include "ui/qt/control_mirror.h"
 
-#include "ui/window_designs.h"
+#include "ui/form/window_designs.h"
 
 #include <algorithm>
 #include <utility>

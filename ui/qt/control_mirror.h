@@ -15,7 +15,7 @@
 // (refresh), and reading or appending to it needs the GUI thread.
 
 #include "text/text.h"
-#include "ui/form_model.h"
+#include "ui/form/form_model.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,7 +1,7 @@
 #include "ui/qt/designed_window.h"
 
 #include "text/gbk_texts.h"
-#include "ui/menu_design.h"
+#include "ui/form/menu_design.h"
 #include "ui/program_icon.h"
 #include "ui/qt/menu_builder.h"
 #include "ui/qt/qt_icon.h"

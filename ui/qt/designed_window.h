@@ -4,9 +4,9 @@
 // and every control at its stored place and size in the client area below
 // the menu bar.
 
-#include "ui/form_model.h"
+#include "ui/form/form_model.h"
 #include "ui/qt/edge_widgets.h"
-#include "ui/window_designs.h"
+#include "ui/form/window_designs.h"
 
 #include <QMenuBar>
 #include <QWidget>

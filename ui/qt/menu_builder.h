@@ -2,7 +2,7 @@
 // Qt menus from the menu design: the menu bar of MainWindow and the tray's
 // popup show the same entries.
 
-#include "ui/menu_design.h"
+#include "ui/form/menu_design.h"
 
 #include <QMenu>
 

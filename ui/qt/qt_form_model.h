@@ -15,8 +15,8 @@
 // shutdown every operation is dropped at once: a write does nothing and a
 // read gives the empty text (or false).
 
-#include "ui/form_events.h"
-#include "ui/form_model.h"
+#include "ui/form/form_events.h"
+#include "ui/form/form_model.h"
 #include "ui/qt/control_mirror.h"
 #include "ui/qt/designed_window.h"
 #include "ui/qt/dialog_seam.h"

@@ -5,7 +5,7 @@
 // desktop without a notification area shows no icon, and the program runs
 // on without one.
 
-#include "ui/form_events.h"
+#include "ui/form/form_events.h"
 #include "ui/tray_icon.h"
 
 #include <QMenu>

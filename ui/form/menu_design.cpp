@@ -1,4 +1,4 @@
-#include "ui/menu_design.h"
+#include "ui/form/menu_design.h"
 
 #include "text/gbk_texts.h"
 

@@ -3,9 +3,9 @@
 // mutex makes every operation whole. The thread that calls loadWindow and the
 // user-action helpers plays the GUI thread; events run on it, synchronously.
 
-#include "ui/form_events.h"
-#include "ui/form_model.h"
-#include "ui/window_designs.h"
+#include "ui/form/form_events.h"
+#include "ui/form/form_model.h"
+#include "ui/form/window_designs.h"
 
 #include <chrono>
 #include <condition_variable>

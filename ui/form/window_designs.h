@@ -4,7 +4,7 @@
 // are built from these tables and the headless form model starts from them,
 // so both show the same design values.
 
-#include "ui/form_model.h"
+#include "ui/form/form_model.h"
 
 #include <span>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "ui/window_designs.h"
+#include "ui/form/window_designs.h"
 
 #include "text/gbk_texts.h"
 

@@ -2,7 +2,7 @@
 // MainWindow's menu: the top-level item "菜单" with "隐藏", "显示", "退出".
 // The menu bar and the tray's popup are both built from this table.
 
-#include "ui/form_model.h"
+#include "ui/form/form_model.h"
 
 #include <span>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "ui/headless_form_model.h"
+#include "ui/form/headless_form_model.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 // Qt windows, or the headless model in tests) raises them on the GUI thread,
 // one at a time, each to completion.
 
-#include "ui/form_model.h"
+#include "ui/form/form_model.h"
 
 namespace kw {
 
