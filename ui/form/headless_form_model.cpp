@@ -6,45 +6,12 @@ namespace kw {
 
 HeadlessFormModel::HeadlessFormModel(FormEvents* events) : events_(events)
 {
-    resetToDesign(Window::MainWindow);
-    resetToDesign(Window::FilterWindow);
 }
 
 void HeadlessFormModel::setEvents(FormEvents* events)
 {
     std::lock_guard lock(mutex_);
     events_ = events;
-}
-
-HeadlessFormModel::WindowState& HeadlessFormModel::state(Window window)
-{
-    return windows_[window];
-}
-
-void HeadlessFormModel::resetToDesign(Window window)
-{
-    WindowState& ws = state(window);
-    std::map<Control, ControlState> previous = std::move(ws.controls);
-    ws.controls.clear();
-    ws.appends.clear();
-    ws.controls[Control::Window] = ControlState{Text(windowDesign(window).caption)};
-    for (const ControlDesign& design : windowDesign(window).controls)
-        ws.controls[design.name] = ControlState{Text(design.designValue), design.kind != ControlKind::CommonDlg};
-    // Back to the design values is a change too: versions go on rising
-    // from one loading to the next.
-    for (auto& [control, fresh] : ws.controls) {
-        if (const auto old = previous.find(control); old != previous.end())
-            fresh.version = old->second.version + 1;
-    }
-}
-
-HeadlessFormModel::ControlState* HeadlessFormModel::find(WindowRef ref, Control control)
-{
-    WindowState& ws = state(ref.window);
-    if (!ws.loaded || (ref.instance != 0 && ref.instance != ws.instance))
-        return nullptr;
-    auto it = ws.controls.find(control);
-    return it == ws.controls.end() ? nullptr : &it->second;
 }
 
 void HeadlessFormModel::notify(const Record& record)
@@ -62,12 +29,8 @@ void HeadlessFormModel::notify(const Record& record)
 
 Text HeadlessFormModel::readProperty(WindowRef window, Control control, TextProperty)
 {
-    Text value;
-    {
-        std::lock_guard lock(mutex_);
-        if (ControlState* cs = find(window, control))
-            value = cs->text;
-    }
+    FormState::TextReading reading = state_.readText(window, control, std::nullopt);
+    Text value = reading.value ? std::move(reading.value->text) : Text();
     notify({Operation::read, window.window, control, value});
     return value;
 }
@@ -75,132 +38,74 @@ Text HeadlessFormModel::readProperty(WindowRef window, Control control, TextProp
 std::optional<VersionedText> HeadlessFormModel::readPropertyIfChanged(WindowRef window, Control control, TextProperty,
                                                                       std::uint64_t knownVersion)
 {
-    std::optional<VersionedText> changed;
-    {
-        std::lock_guard lock(mutex_);
-        const ControlState* cs = find(window, control);
-        const std::uint64_t version = cs ? cs->version : 0;
-        if (version != knownVersion)
-            changed = VersionedText{cs ? cs->text : Text(), version};
-    }
-    if (changed)
-        notify({Operation::read, window.window, control, changed->text});
+    FormState::TextReading reading = state_.readText(window, control, knownVersion);
+    if (reading.value)
+        notify({Operation::read, window.window, control, reading.value->text});
     else
         notify({Operation::versionCheck, window.window, control, {}});
-    return changed;
+    return std::move(reading.value);
 }
 
 bool HeadlessFormModel::readProperty(WindowRef window, Control control, FlagProperty property)
 {
-    bool value = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (ControlState* cs = find(window, control))
-            value = property == FlagProperty::visible ? cs->visible : cs->disabled;
-    }
+    const bool value = state_.readFlag(window, control, property).value_or(false);
     notify({Operation::read, window.window, control, value ? "true" : "false"});
     return value;
 }
 
 void HeadlessFormModel::writeProperty(WindowRef window, Control control, TextProperty, std::string_view value)
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (ControlState* cs = find(window, control)) {
-            cs->text.assign(value);
-            ++cs->version;
-        }
-    }
+    state_.writeText(window, control, value);
     notify({Operation::write, window.window, control, Text(value)});
 }
 
 void HeadlessFormModel::writeProperty(WindowRef window, Control control, FlagProperty property, bool value)
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (ControlState* cs = find(window, control))
-            (property == FlagProperty::visible ? cs->visible : cs->disabled) = value;
-    }
+    state_.writeFlag(window, control, property, value);
     notify({Operation::write, window.window, control, value ? "true" : "false"});
 }
 
 void HeadlessFormModel::appendText(WindowRef window, Control editBox, std::string_view text)
 {
-    {
+    if (state_.appendText(window, editBox, text).outcome == FormState::Outcome::done) {
         std::lock_guard lock(mutex_);
-        if (ControlState* cs = find(window, editBox)) {
-            cs->text.append(text);
-            ++cs->version;
-            ++state(window.window).appends[editBox];
-        }
+        ++appends_[{window.window, editBox}];
     }
     notify({Operation::append, window.window, editBox, Text(text)});
 }
 
 bool HeadlessFormModel::loadWindow(Window window, bool modal)
 {
-    std::uint64_t instance = 0;
+    if (state_.loadedInstance(window) != 0)
+        return true;
+    const std::uint64_t instance = state_.load(window);
     FormEvents* events = nullptr;
     {
         std::lock_guard lock(mutex_);
-        WindowState& ws = state(window);
-        if (ws.loaded)
-            return true;
-        resetToDesign(window);
-        ws.loaded = true;
-        ws.instance = instance = nextInstance_++;
-        ws.modalLoad = modal;
+        std::erase_if(appends_, [&](const auto& entry) { return entry.first.first == window; });
         events = events_;
     }
     if (events)
         events->formCreated(window, instance);
-    {
-        std::lock_guard lock(mutex_);
-        WindowState& ws = state(window);
-        if (!ws.loaded || ws.instance != instance)
-            return true; // the handler destroyed it
-        if (modal) {
-            ws.disabledByModal.clear();
-            for (auto& [other, otherState] : windows_) {
-                if (other == window || !otherState.loaded)
-                    continue;
-                ControlState& frame = otherState.controls[Control::Window];
-                ws.disabledByModal[other] = frame.disabled;
-                frame.disabled = true;
-            }
-        }
-    }
+    if (state_.loadedInstance(window) != instance)
+        return true; // the handler destroyed it
+    if (modal)
+        state_.disableOthersFor({window, instance});
     notify({Operation::load, window, Control::Window, {}});
     if (modal) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] {
-            const WindowState& ws = state(window);
-            return !ws.loaded || ws.instance != instance;
-        });
+        changed_.wait(lock, [&] { return state_.loadedInstance(window) != instance; });
     }
     return true;
 }
 
-void HeadlessFormModel::destroyLocked(Window window)
-{
-    WindowState& ws = state(window);
-    if (!ws.loaded)
-        return;
-    for (auto& [other, wasDisabled] : ws.disabledByModal)
-        state(other).controls[Control::Window].disabled = wasDisabled;
-    ws.disabledByModal.clear();
-    ws.loaded = false;
-    resetToDesign(window);
-}
-
 void HeadlessFormModel::destroyWindow(Window window)
 {
-    bool destroyed = false;
+    const bool destroyed = state_.destroy(window).has_value();
     FormEvents* events = nullptr;
     {
         std::lock_guard lock(mutex_);
-        destroyed = state(window).loaded;
-        destroyLocked(window);
+        std::erase_if(appends_, [&](const auto& entry) { return entry.first.first == window; });
         events = events_;
     }
     if (destroyed && events)
@@ -214,14 +119,9 @@ bool HeadlessFormModel::showFileDialog(WindowRef window, Control dialog)
     {
         std::lock_guard lock(mutex_);
         answer = std::exchange(nextFileDialogAnswer_, std::nullopt);
-        ControlState* cs = find(window, dialog);
-        if (!cs)
-            answer.reset();
-        else if (answer) {
-            cs->text = *answer;
-            ++cs->version;
-        }
     }
+    if (answer && state_.writeText(window, dialog, *answer).outcome != FormState::Outcome::done)
+        answer.reset();
     notify({Operation::fileDialog, window.window, dialog, answer.value_or(Text())});
     return answer.has_value();
 }
@@ -243,19 +143,14 @@ std::vector<std::pair<Text, Text>> HeadlessFormModel::messages()
 
 std::uint64_t HeadlessFormModel::loadedInstance(Window window)
 {
-    std::lock_guard lock(mutex_);
-    const WindowState& ws = state(window);
-    return ws.loaded ? ws.instance : 0;
+    return state_.loadedInstance(window);
 }
 
 void HeadlessFormModel::userSetText(Window window, Control editBox, std::string_view text)
 {
+    state_.writeText(window, editBox, text);
     {
         std::lock_guard lock(mutex_);
-        if (ControlState* cs = find(window, editBox)) {
-            cs->text.assign(text);
-            ++cs->version;
-        }
         ++generation_;
     }
     changed_.notify_all();
@@ -263,13 +158,12 @@ void HeadlessFormModel::userSetText(Window window, Control editBox, std::string_
 
 void HeadlessFormModel::userClick(Window window, Control button)
 {
+    if (state_.readFlag(window, Control::Window, FlagProperty::disabled).value_or(true) ||
+        state_.readFlag(window, button, FlagProperty::disabled).value_or(true))
+        return;
     FormEvents* events = nullptr;
     {
         std::lock_guard lock(mutex_);
-        ControlState* frame = find(window, Control::Window);
-        ControlState* cs = find(window, button);
-        if (!frame || !cs || frame->disabled || cs->disabled)
-            return;
         events = events_;
     }
     if (events)
@@ -313,7 +207,8 @@ bool HeadlessFormModel::waitUntil(const std::function<bool()>& pred, std::chrono
 std::size_t HeadlessFormModel::appendCount(Window window, Control editBox)
 {
     std::lock_guard lock(mutex_);
-    return state(window).appends[editBox];
+    const auto found = appends_.find({window, editBox});
+    return found == appends_.end() ? 0 : found->second;
 }
 
 } // namespace kw

@@ -1,11 +1,12 @@
 #pragma once
-// A form model without a display, for the logic's tests and benchmarks. One
-// mutex makes every operation whole. The thread that calls loadWindow and the
-// user-action helpers plays the GUI thread; events run on it, synchronously.
+// A form model without a display, for the logic's tests and benchmarks: the
+// state of windows and controls alone, with the events it raises. The
+// thread that calls loadWindow and the user-action helpers plays the GUI
+// thread; events run on it, synchronously.
 
 #include "ui/form/form_events.h"
 #include "ui/form/form_model.h"
-#include "ui/form/window_designs.h"
+#include "ui/form/form_state.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -70,33 +71,15 @@ public:
     std::vector<std::pair<Text, Text>> messages();
 
 private:
-    struct ControlState {
-        Text text;
-        bool visible = true;
-        bool disabled = false;
-        std::uint64_t version = 1; // raised by every change of text
-    };
-    struct WindowState {
-        bool loaded = false;
-        std::uint64_t instance = 0;
-        bool modalLoad = false;
-        std::map<Window, bool> disabledByModal;   // windows it disabled, with their remembered state
-        std::map<Control, ControlState> controls; // Control::Window is the window itself
-        std::map<Control, std::size_t> appends;
-    };
-
-    WindowState& state(Window window);
-    ControlState* find(WindowRef window, Control control); // nullptr when dropped
-    void resetToDesign(Window window);
-    void destroyLocked(Window window);
+    // After every operation: wakes waitUntil, then tells the observer.
     void notify(const Record& record);
 
-    std::mutex mutex_;
+    FormState state_;
+    std::mutex mutex_; // guards what follows
     std::condition_variable changed_;
     FormEvents* events_;
-    std::map<Window, WindowState> windows_;
-    std::uint64_t nextInstance_ = 1;
-    std::uint64_t generation_ = 0; // counts changes, for waitUntil
+    std::uint64_t generation_ = 0;                              // counts changes, for waitUntil
+    std::map<std::pair<Window, Control>, std::size_t> appends_; // of the current loadings
     std::optional<Text> nextFileDialogAnswer_;
     std::vector<std::pair<Text, Text>> messages_;
     std::function<void(const Record&)> observer_;
