@@ -2,6 +2,8 @@
 
 #include "app/text_list.h"
 #include "text/text.h"
+#include "ui/form/filter_window_view.h"
+#include "ui/form/main_window_view.h"
 
 #include <optional>
 
@@ -9,25 +11,23 @@ namespace kw {
 
 namespace {
 
-constexpr std::string_view LineBreak = "\r\n";
-
 // A pass is over once its loading of FilterWindow is gone or the program is
 // shutting down. Its writes would be dropped anyway, since they address that
 // loading only, but the reads and the walk behind them would go on for
 // nothing.
 bool passIsOver(const FilterPassContext& context)
 {
-    return context.stop.stop_requested() ||
-           context.form.loadedInstance(Window::FilterWindow) != context.filterWindowInstance;
+    return context.stop.stop_requested() || FilterWindowView(context.form, context.filterWindowInstance).gone();
 }
 
-// The user may edit the box while the pass runs: a first reading decides
-// whether the box takes part at all, and a second one gives the text used.
-std::optional<Text> readFilterText(FormModel& form, Control box)
+// The user may edit a filter box while the pass runs: a first reading
+// decides whether the box takes part at all, and a second one gives the
+// text used.
+std::optional<Text> readFilterText(MainWindowView& mainWindow, Text (MainWindowView::*box)())
 {
-    if (form.readProperty(Window::MainWindow, box, TextProperty::text).empty())
+    if ((mainWindow.*box)().empty())
         return std::nullopt;
-    return form.readProperty(Window::MainWindow, box, TextProperty::text);
+    return (mainWindow.*box)();
 }
 
 // Waits until every older pass has ended. A pass whose window has closed in
@@ -44,9 +44,9 @@ bool waitForOwnTurn(const FilterPassContext& context, TurnQueue::Place& place)
 
 void ResultFilter(const FilterPassContext& context)
 {
-    FormModel& form = context.form;
     Globals& globals = context.globals;
-    const WindowRef filterWindow{Window::FilterWindow, context.filterWindowInstance};
+    MainWindowView mainWindow(context.form, Window::MainWindow);
+    FilterWindowView filterWindow(context.form, context.filterWindowInstance);
 
     TurnQueue::Place place = globals.FilterPassTurns.join();
     if (!waitForOwnTurn(context, place))
@@ -54,13 +54,13 @@ void ResultFilter(const FilterPassContext& context)
 
     // The text as it stands now; lines a running mining run appends later
     // are not part of this pass.
-    TextList lines = splitText(form.readProperty(Window::MainWindow, Control::编辑框2, TextProperty::text), LineBreak);
+    TextList lines = splitText(mainWindow.results(), LineBreak);
     listRelease(globals.FilterLineList);
     globals.FilterLineList = std::move(lines);
 
     const std::int32_t lineCount = listCount(globals.FilterLineList);
-    form.writeProperty(filterWindow, Control::标签1, TextProperty::caption, intToText(lineCount));
-    form.writeProperty(filterWindow, Control::编辑框1, TextProperty::text, Text());
+    filterWindow.showLineCount(lineCount);
+    filterWindow.clearList();
 
     // The counter itself walks the lines, so it ends one past the last line.
     for (globals.FilterLineCounter = 1; globals.FilterLineCounter <= lineCount; ++globals.FilterLineCounter) {
@@ -69,12 +69,14 @@ void ResultFilter(const FilterPassContext& context)
         const Text line = listMember(globals.FilterLineList, globals.FilterLineCounter);
         // A line that passes both tests is listed twice, first for the
         // exclude text, then for the include text.
-        if (const auto excluded = readFilterText(form, Control::编辑框4); excluded && findText(line, *excluded) == -1)
-            form.appendText(filterWindow, Control::编辑框1, concatTexts(line, LineBreak));
+        if (const auto excluded = readFilterText(mainWindow, &MainWindowView::excludedText);
+            excluded && findText(line, *excluded) == -1)
+            filterWindow.appendToList(concatTexts(line, LineBreak));
         if (passIsOver(context))
             return;
-        if (const auto included = readFilterText(form, Control::编辑框5); included && findText(line, *included) != -1)
-            form.appendText(filterWindow, Control::编辑框1, concatTexts(line, LineBreak));
+        if (const auto included = readFilterText(mainWindow, &MainWindowView::includedText);
+            included && findText(line, *included) != -1)
+            filterWindow.appendToList(concatTexts(line, LineBreak));
     }
 }
 

@@ -40,19 +40,17 @@ Text finalStatus(std::string_view state, std::int32_t failedFetches)
 
 void MiningRun(const MiningRunContext& context)
 {
-    FormModel& form = context.form;
     Globals& globals = context.globals;
     // The run addresses the loading of MainWindow it was started from; once
     // that is gone, its reads come back empty and its writes are dropped.
-    const std::uint64_t instance = form.loadedInstance(Window::MainWindow);
-    if (instance == 0)
+    MainWindowView window = MainWindowView::currentLoading(context.form);
+    if (window.instance() == 0)
         return;
-    const WindowRef mainWindow{Window::MainWindow, instance};
 
-    listAppend(globals.KeywordList, form.readProperty(mainWindow, Control::编辑框1, TextProperty::text));
-    form.writeProperty(mainWindow, Control::编辑框2, FlagProperty::disabled, true);
+    listAppend(globals.KeywordList, window.seed());
+    window.lockResults();
 
-    ResultBox resultBox(form, mainWindow);
+    ResultBox resultBox(window);
     Text keyword;
     std::int32_t failedFetches = 0;
     bool verificationDemanded = false;
@@ -60,8 +58,7 @@ void MiningRun(const MiningRunContext& context)
         globals.IterationCounter = i;
         if (i > IterationLimit)
             break;
-        if (compareTexts(form.readProperty(mainWindow, Control::按钮2, TextProperty::caption), gbk::RunningCaption) !=
-            0)
+        if (!window.runMayGoOn())
             break;
         // At shutdown the run ends without another word to the windows,
         // which may be waiting for this thread to end.
@@ -79,8 +76,7 @@ void MiningRun(const MiningRunContext& context)
             break;
         }
 
-        form.writeProperty(mainWindow, Control::标签1, TextProperty::caption,
-                           statusLine(keyword, i, listCount(globals.KeywordList)));
+        window.showStatus(statusLine(keyword, i, listCount(globals.KeywordList)));
 
         for (std::size_t j = 0; j < answer.candidates.size(); ++j) {
             globals.CandidateSlot[j] = answer.candidates[j];
@@ -88,7 +84,7 @@ void MiningRun(const MiningRunContext& context)
             // A bare line break would be an empty line and an empty keyword.
             if (candidate == LineBreak)
                 continue;
-            const Text required = form.readProperty(mainWindow, Control::编辑框3, TextProperty::text);
+            const Text required = window.requiredText();
             if (findText(candidate, required) == -1)
                 continue;
             // Reads the box as it stands now, but copies it only when
@@ -111,16 +107,13 @@ void MiningRun(const MiningRunContext& context)
     // Stopped for verification, the run ends as a paused one does: the
     // result box stays disabled.
     if (verificationDemanded) {
-        form.writeProperty(mainWindow, Control::标签1, TextProperty::caption,
-                           finalStatus(gbk::StatusVerificationDemanded, failedFetches));
+        window.showStatus(finalStatus(gbk::StatusVerificationDemanded, failedFetches));
         return;
     }
-    const bool paused =
-        compareTexts(form.readProperty(mainWindow, Control::按钮2, TextProperty::caption), gbk::PausedCaption) == 0;
-    form.writeProperty(mainWindow, Control::标签1, TextProperty::caption,
-                       finalStatus(paused ? gbk::StatusPaused : gbk::StatusFinished, failedFetches));
+    const bool paused = window.pausedByUser();
+    window.showStatus(finalStatus(paused ? gbk::StatusPaused : gbk::StatusFinished, failedFetches));
     if (!paused)
-        form.writeProperty(mainWindow, Control::编辑框2, FlagProperty::disabled, false);
+        window.unlockResults();
 }
 
 } // namespace kw

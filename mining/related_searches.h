@@ -17,7 +17,6 @@ namespace kw {
 
 inline constexpr std::string_view AnchorOpenEnd = "\">";
 inline constexpr std::string_view AnchorClose = "</a>";
-inline constexpr std::string_view LineBreak = "\r\n";
 
 using RelatedSearches = std::array<Text, 6>;
 

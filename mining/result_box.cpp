@@ -11,8 +11,7 @@ constexpr std::uint64_t NeverRead = std::numeric_limits<std::uint64_t>::max();
 
 bool ResultBox::holdsLine(std::string_view keyword)
 {
-    if (auto changed = form_.readPropertyIfChanged(window_, Control::编辑框2, TextProperty::text,
-                                                   knownVersion_.value_or(NeverRead))) {
+    if (auto changed = window_.resultsIfChanged(knownVersion_.value_or(NeverRead))) {
         lines_.rebuild(changed->text);
         knownVersion_ = changed->version;
     }
@@ -21,7 +20,7 @@ bool ResultBox::holdsLine(std::string_view keyword)
 
 void ResultBox::append(std::string_view text)
 {
-    form_.appendText(window_, Control::编辑框2, text);
+    window_.appendResult(text);
     // An append raises the version by exactly one. When anything else
     // changed the box in between, its version is higher than this, and the
     // next reading is a full one.

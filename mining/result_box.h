@@ -7,7 +7,7 @@
 // (the user's edits, another window's loading) is read in full.
 
 #include "mining/result_line_index.h"
-#include "ui/form/form_model.h"
+#include "ui/form/main_window_view.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +17,7 @@ namespace kw {
 
 class ResultBox {
 public:
-    ResultBox(FormModel& form, WindowRef window) : form_(form), window_(window) {}
+    explicit ResultBox(MainWindowView& window) : window_(window) {}
 
     // Whether keyword (without its trailing CR LF) is a whole line of the
     // box as it stands now.
@@ -26,8 +26,7 @@ public:
     void append(std::string_view text);
 
 private:
-    FormModel& form_;
-    const WindowRef window_;
+    MainWindowView& window_;
     ResultLineIndex lines_;
     // The version of the box that lines_ holds; none before the first read.
     std::optional<std::uint64_t> knownVersion_;

@@ -1,12 +1,9 @@
 #include "mining/result_line_index.h"
 
 #include "mining/result_lines.h"
+#include "text/text.h"
 
 namespace kw {
-
-namespace {
-constexpr std::string_view LineBreak = "\r\n";
-}
 
 void ResultLineIndex::rebuild(std::string_view text)
 {

@@ -14,6 +14,10 @@ namespace kw {
 
 using Text = std::string;
 
+// What ends a line of a multi-line box, of the result list and of an
+// exported file: CR LF.
+inline constexpr std::string_view LineBreak = "\r\n";
+
 // Raw bytes that may hold NUL, such as a response body or a file's contents.
 class Bytes {
 public:

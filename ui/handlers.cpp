@@ -4,6 +4,8 @@
 #include "filter/text_export.h"
 #include "mining/search_url_prefix.h"
 #include "text/gbk_texts.h"
+#include "ui/form/filter_window_view.h"
+#include "ui/form/main_window_view.h"
 #include "ui/program_icon.h"
 
 namespace kw {
@@ -39,21 +41,22 @@ void ProgramHandlers::formDestroyed(Window window)
 void ProgramHandlers::buttonClick(Window window, Control button)
 {
     if (window == Window::FilterWindow) {
-        if (button == Control::按钮1)
+        if (filterWindowActionOf(button) == FilterWindowAction::exportList)
             exportText();
         return;
     }
-    switch (button) {
-    case Control::按钮1:
+    const std::optional<MainWindowAction> action = mainWindowActionOf(button);
+    if (!action)
+        return;
+    switch (*action) {
+    case MainWindowAction::startMining:
         startMining();
         break;
-    case Control::按钮2:
+    case MainWindowAction::togglePause:
         togglePause();
         break;
-    case Control::按钮3:
+    case MainWindowAction::openFilterWindow:
         openFilterWindow();
-        break;
-    default:
         break;
     }
 }
@@ -85,14 +88,12 @@ void ProgramHandlers::startMining()
     workers_.startMining([this](std::stop_token stop) {
         procedures_.miningRun(MiningRunContext{form_, globals(), procedures_.searchUrlPrefix, engine_, stop});
     });
-    form_.writeProperty(Window::MainWindow, Control::按钮1, TextProperty::caption, gbk::MiningButtonCaption);
+    MainWindowView(form_, Window::MainWindow).showMiningStarted();
 }
 
 void ProgramHandlers::togglePause()
 {
-    const Text caption = form_.readProperty(Window::MainWindow, Control::按钮2, TextProperty::caption);
-    form_.writeProperty(Window::MainWindow, Control::按钮2, TextProperty::caption,
-                        caption == gbk::RunningCaption ? gbk::PausedCaption : gbk::RunningCaption);
+    MainWindowView(form_, Window::MainWindow).togglePause();
 }
 
 void ProgramHandlers::openFilterWindow()
@@ -128,17 +129,17 @@ void ProgramHandlers::showTrayMenu(int code)
 
 void ProgramHandlers::hideMainWindow()
 {
-    form_.writeProperty(Window::MainWindow, Control::Window, FlagProperty::visible, false);
+    MainWindowView(form_, Window::MainWindow).setVisible(false);
 }
 
 void ProgramHandlers::showMainWindow()
 {
-    form_.writeProperty(Window::MainWindow, Control::Window, FlagProperty::visible, true);
+    MainWindowView(form_, Window::MainWindow).setVisible(true);
 }
 
 void ProgramHandlers::exitProgram()
 {
-    form_.destroyWindow(Window::MainWindow);
+    MainWindowView(form_, Window::MainWindow).close();
 }
 
 } // namespace kw

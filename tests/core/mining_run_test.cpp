@@ -6,6 +6,7 @@
 #include "support/test_graphs.h"
 #include "text/gbk_texts.h"
 #include "ui/form/headless_form_model.h"
+#include "ui/form/main_window_view.h"
 
 #include <gtest/gtest.h>
 
@@ -70,11 +71,8 @@ protected:
     bool resultBoxDisabled() { return form.readProperty(Window::MainWindow, Control::编辑框2, FlagProperty::disabled); }
     std::vector<Text> keywords() { return globals.KeywordList.members(); }
 
-    // What togglePause does when 按钮2 is clicked during a run.
-    void clickPause()
-    {
-        form.writeProperty(Window::MainWindow, Control::按钮2, TextProperty::caption, gbk::PausedCaption);
-    }
+    // What a click on 按钮2 does during a run.
+    void clickPause() { MainWindowView(form, Window::MainWindow).togglePause(); }
 
     // The queries the engine was asked for, in order.
     std::vector<std::string> queries()

@@ -63,7 +63,8 @@ protected:
 
 TEST_F(ResultBoxTest, TheRunsOwnAppendsNeedNoFurtherReadingOfTheBox)
 {
-    ResultBox view(form, Window::MainWindow);
+    MainWindowView window(form, Window::MainWindow);
+    ResultBox view(window);
     EXPECT_FALSE(holds(view, "a\r\n"));
     for (const char* line : {"a\r\n", "b\r\n", "c\r\n"})
         view.append(line);
@@ -77,7 +78,8 @@ TEST_F(ResultBoxTest, TheRunsOwnAppendsNeedNoFurtherReadingOfTheBox)
 
 TEST_F(ResultBoxTest, EveryOtherChangeIsReadInFull)
 {
-    ResultBox view(form, Window::MainWindow);
+    MainWindowView window(form, Window::MainWindow);
+    ResultBox view(window);
     view.append("a\r\n");
     EXPECT_TRUE(holds(view, "a\r\n"));
 
@@ -106,7 +108,8 @@ TEST_F(ResultBoxTest, EveryOtherChangeIsReadInFull)
 
 TEST_F(ResultBoxTest, ABoxWhoseWindowIsGoneHoldsNothing)
 {
-    ResultBox view(form, {Window::MainWindow, form.loadedInstance(Window::MainWindow)});
+    MainWindowView window = MainWindowView::currentLoading(form);
+    ResultBox view(window);
     view.append("a\r\n");
     EXPECT_TRUE(view.holdsLine("a\r\n"));
     form.destroyWindow(Window::MainWindow);

@@ -9,8 +9,6 @@ namespace kw {
 
 namespace {
 
-constexpr std::string_view LineBreak = "\r\n";
-
 std::optional<VersionedText> droppedValue(std::optional<std::uint64_t> knownVersion)
 {
     if (knownVersion == 0u)
