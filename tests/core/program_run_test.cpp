@@ -56,6 +56,14 @@ TEST(ProgramRun, StartsWithFreshGlobalsInTheProgramFolderAndADefaultFloatingPoin
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     std::fesetround(FE_UPWARD);
 
+    // What an earlier program in this process left behind.
+    initGlobals();
+    listAppend(globals().KeywordList, "k");
+    listAppend(globals().FilterLineList, "l");
+    globals().IterationCounter = 7;
+    globals().FilterLineCounter = 3;
+    globals().CandidateSlot[5] = "c";
+
     RecordingShell shell;
     Workers workers;
     bool checked = false;

@@ -69,17 +69,10 @@ TEST(TextList, OnePastTheEndComposesTheExactBoxText)
     EXPECT_EQ(memberOrFatalText(list, 2), expected);
 }
 
-TEST(Globals, StartEmptyAndReleaseOnce)
+TEST(Globals, AreReleasedOnce)
 {
     initGlobals();
     Globals& g = globals();
-    EXPECT_EQ(listCount(g.KeywordList), 0);
-    EXPECT_EQ(listCount(g.FilterLineList), 0);
-    EXPECT_EQ(g.IterationCounter, 0);
-    EXPECT_EQ(g.FilterLineCounter, 0);
-    for (const Text& slot : g.CandidateSlot)
-        EXPECT_TRUE(slot.empty());
-
     listAppend(g.KeywordList, "k");
     g.CandidateSlot[2] = "c";
     EXPECT_FALSE(globalsReleased());
