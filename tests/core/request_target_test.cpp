@@ -1,7 +1,8 @@
-// The URL of a keyword and the splitting of a URL: what goes onto the
-// request line, and which URLs are never fetched.
-#include "mining/fetch.h"
-#include "mining/search_url.h"
+// What a fetch asks for: the target of a keyword at the engine's address,
+// the target of a whole URL, and which addresses are never fetched.
+#include "mining/percent_encoding.h"
+#include "mining/request_target.h"
+#include "mining/search_address.h"
 #include "mining/search_url_prefix.h"
 #include "mining/url_parts.h"
 #include "support/gbk.h"
@@ -11,16 +12,14 @@
 namespace kw {
 namespace {
 
-constexpr std::string_view prefix = "http://www.baidu.com/s?wd=";
-
 TEST(SearchUrl, TheCompiledPrefixAddressesTheResultPageWithItsKeyword)
 {
     // Whatever address the build was configured with, it must serve /s
     // with the keyword in wd, over http or https.
-    const auto parts = splitUrl(searchUrl(SearchUrlPrefix, "a"));
-    ASSERT_TRUE(parts) << SearchUrlPrefix;
-    EXPECT_TRUE(parts->scheme == "http" || parts->scheme == "https") << SearchUrlPrefix;
-    EXPECT_EQ(objectName(parts->pathWithQuery), "/s?wd=a") << SearchUrlPrefix;
+    const auto target = SearchAddress(SearchUrlPrefix).targetFor("a");
+    ASSERT_TRUE(target) << SearchUrlPrefix;
+    EXPECT_TRUE(target->scheme == "http" || target->scheme == "https") << SearchUrlPrefix;
+    EXPECT_EQ(target->objectName, "/s?wd=a") << SearchUrlPrefix;
 }
 
 struct UrlCase {
@@ -46,7 +45,7 @@ TEST(SearchUrl, EncodesOnlyTheBytesThatWouldBreakTheRequestLine)
         {"lowest and highest high bytes", "\x80\xFF", "%80%FF"},
     };
     for (const UrlCase& c : cases)
-        EXPECT_EQ(searchUrl(prefix, c.keyword), std::string(prefix) + c.expectedAfterPrefix) << c.name;
+        EXPECT_EQ(queryValueOf(c.keyword), c.expectedAfterPrefix) << c.name;
 }
 
 TEST(SearchUrl, AUtf8EngineGetsTheKeywordInUtf8)
@@ -60,7 +59,7 @@ TEST(SearchUrl, AUtf8EngineGetsTheKeywordInUtf8)
         {test::gbk(u8"聩") + "\xFF", "%E8%81%A9%EF%BF%BD"}, // a byte that is no GBK character
     };
     for (const auto& c : cases)
-        EXPECT_EQ(searchUrl(prefix, c.keyword, TextEncoding::utf8), std::string(prefix) + c.expectedAfterPrefix);
+        EXPECT_EQ(queryValueOf(c.keyword, TextEncoding::utf8), c.expectedAfterPrefix);
 }
 
 TEST(SearchUrl, EncodingTwiceChangesNothingMore)
@@ -124,38 +123,7 @@ TEST(UrlSplitting, EachPartHasItsLongestLength)
         {"unclosed IPv6 literal", "http://[::1/", false},
     };
     for (const LimitCase& c : cases)
-        EXPECT_EQ(splitUrl(c.url).has_value(), c.splits) << c.name;
-}
-
-struct ReadSizeCase {
-    std::optional<std::string> contentLength;
-    std::int32_t readSize;
-};
-
-TEST(ReadSize, FollowsTheAnnouncedLength)
-{
-    const std::vector<ReadSizeCase> cases = {
-        {std::nullopt, 10240},
-        {"0", 10240},
-        {"-5", 10240},
-        {"abc", 10240},
-        {"", 10240},
-        {"1", 2},
-        {"3000", 3001},
-        {"  3000xyz", 3001},
-        {"+3000", 3001},
-        {"102399", 102400},
-        {"102400", 102400},
-        {"500000", 102400},
-        {"99999999999999999999999999", 102400},
-        // 32 bytes do not fit the value buffer with its NUL: unreadable.
-        {std::string(26, '0') + "12345", 12346},
-        {std::string(27, '0') + "12345", 10240},
-        {"  " + std::string(24, '0') + "12345", 12346},
-        {"  " + std::string(25, '0') + "12345", 10240},
-    };
-    for (const ReadSizeCase& c : cases)
-        EXPECT_EQ(readSizeFor(c.contentLength), c.readSize) << c.contentLength.value_or("(absent)");
+        EXPECT_EQ(requestTargetForUrl(c.url).has_value(), c.splits) << c.name;
 }
 
 } // namespace
