@@ -337,6 +337,34 @@ std::vector<std::string> targetsAskedOf(const FaultServer& server)
     return targets;
 }
 
+TEST(FetchRequest, TheObjectNameGoesOutByteForByte)
+{
+    // What the address holds is sent as it is, on the first request and
+    // after a redirect: no escape changes case, no dot segment is resolved,
+    // and only the bytes that would break the request line are encoded.
+    FaultServer server(
+        FaultServer::answerByTarget({{"/moved", redirectTo("/r/../%CA%d6?x=%AB#f")}}, "HTTP/1.0 200 OK\r\n\r\nok"));
+    const struct {
+        std::string pathAndQuery;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"/s?wd=%CA%D6%2f%aB", {"/s?wd=%CA%D6%2f%aB"}},
+        {"/a/../b/./c/..", {"/a/../b/./c/.."}},
+        {"//x/y", {"//x/y"}},
+        {"/s?", {"/s?"}},
+        {"/s?wd=a?b&c=d", {"/s?wd=a?b&c=d"}},
+        {"/a b?q=<x>|", {"/a%20b?q=%3Cx%3E%7C"}},
+        {"/s?wd=a#frag", {"/s?wd=a"}},
+        {"/moved", {"/moved", "/r/../%CA%d6?x=%AB"}},
+    };
+    for (const auto& c : cases) {
+        const FetchResult fetched = fetchPage(targetOf(server.url(c.pathAndQuery)));
+        EXPECT_FALSE(fetched.failed) << c.pathAndQuery;
+        EXPECT_EQ(targetsAskedOf(server), c.asked) << c.pathAndQuery;
+        server.takeRequests();
+    }
+}
+
 TEST(FetchRedirects, ARedirectToAVerificationPageEndsTheFetchThere)
 {
     // Two servers stand for two hosts: "here" is asked first, "elsewhere"

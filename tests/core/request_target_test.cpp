@@ -6,11 +6,14 @@
 #include "mining/search_url_prefix.h"
 #include "mining/url_parts.h"
 #include "support/gbk.h"
+#include "support/request_targets.h"
 
 #include <gtest/gtest.h>
 
 namespace kw {
 namespace {
+
+constexpr std::string_view prefix = "http://www.baidu.com/s?wd=";
 
 TEST(SearchUrl, TheCompiledPrefixAddressesTheResultPageWithItsKeyword)
 {
@@ -121,9 +124,98 @@ TEST(UrlSplitting, EachPartHasItsLongestLength)
         {"space in host", "http://h h/", false},
         {"CR LF in host", "http://h\r\nX: y/", false},
         {"unclosed IPv6 literal", "http://[::1/", false},
+        {"other scheme", "ftp://h/", false},
+        // What counts is the path as it would go out.
+        {"path of 2047 once encoded", "http://h" + pathOf(2044) + " ", true},
+        {"path of 2048 once encoded", "http://h" + pathOf(2045) + " ", false},
     };
     for (const LimitCase& c : cases)
         EXPECT_EQ(requestTargetForUrl(c.url).has_value(), c.splits) << c.name;
+}
+
+TEST(RequestTarget, AWholeUrlIsEncodedOnceAndCutBeforeItsFragment)
+{
+    const struct {
+        std::string url;
+        RequestTarget target;
+    } cases[] = {
+        {"HTTP://user:pa:ss@127.0.0.1:8080/s?wd=a#frag#more", {"http", "127.0.0.1", 8080, "user", "pa:ss", "/s?wd=a"}},
+        {"https://example.com", {"https", "example.com", 443, "", "", "/"}},
+        {"http://[::1]:81?wd=x", {"http", "[::1]", 81, "", "", "/?wd=x"}},
+        {"http://h/a b?q=<" + test::gbk(u8"手") + ">#x y", {"http", "h", 80, "", "", "/a%20b?q=%3C%CA%D6%3E"}},
+        // Escapes and dot segments are the address's own: they stay as
+        // they are.
+        {"http://h/s?wd=%CA%d6%2f", {"http", "h", 80, "", "", "/s?wd=%CA%d6%2f"}},
+        {"http://h/a/../b/./c//d", {"http", "h", 80, "", "", "/a/../b/./c//d"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(requestTargetForUrl(c.url), c.target) << c.url;
+}
+
+TEST(SearchAddress, AKeywordsTargetIsThatOfItsWholeUrl)
+{
+    // The address is split and encoded once, and each keyword added to it;
+    // the target must be the one its whole URL would give.
+    const std::vector<std::string> prefixes = {
+        std::string(prefix), "HTTPS://user:pw@[::1]:8443/s?ie=gbk&wd=",
+        "http://h/a b/s?wd=", // encoded with the address
+        "http://h/s#top?wd=", // the keyword lands in the fragment: never sent
+    };
+    const std::vector<std::string> keywords = {
+        "", "abc", test::gbk(u8"手机价格") + "\r\n", "a b\r\nHost: x", "abc#def", "a&b=c+d", "%41", "\x80\xFF",
+    };
+    for (const std::string& p : prefixes) {
+        const SearchAddress address(p);
+        for (const std::string& keyword : keywords) {
+            for (TextEncoding encoding : {TextEncoding::gbk, TextEncoding::utf8}) {
+                const std::optional<RequestTarget> target = address.targetFor(keyword, encoding);
+                ASSERT_TRUE(target) << p << " " << keyword;
+                EXPECT_EQ(*target, requestTargetForUrl(p + queryValueOf(keyword, encoding))) << p << " " << keyword;
+            }
+        }
+    }
+    EXPECT_EQ(SearchAddress("http://h/s#top?wd=").targetFor("abc")->objectName, "/s");
+}
+
+TEST(SearchAddress, AKeywordNeverChangesTheHost)
+{
+    // Pasted after an address without a path, it would have become part of
+    // the host (or the port, or the user name); it goes into the path.
+    for (const std::string keyword : {"@evil.example", ":8080", ".evil.example", "/x@evil.example"}) {
+        const std::optional<RequestTarget> target = SearchAddress("http://h").targetFor(keyword);
+        ASSERT_TRUE(target) << keyword;
+        EXPECT_EQ(target->host, "h") << keyword;
+        EXPECT_EQ(target->port, 80) << keyword;
+        EXPECT_EQ(target->userName, "") << keyword;
+        EXPECT_EQ(target->objectName, "/" + keyword) << keyword;
+    }
+}
+
+TEST(SearchAddress, TheKeywordCountsEncodedTowardsThePathLimit)
+{
+    const SearchAddress address(prefix); // its path with query: "/s?wd=", 6 bytes
+    const struct {
+        const char* name;
+        std::string keyword;
+        bool built;
+    } cases[] = {
+        {"path of 2047", std::string(2041, 'k'), true},
+        {"path of 2048", std::string(2042, 'k'), false},
+        {"the line break is no part of it", std::string(2041, 'k') + "\r\n", true},
+        {"high bytes count three each", std::string(680, '\xCA'), true}, // 6 + 2040
+        {"high bytes over the limit", std::string(681, '\xCA'), false},  // 6 + 2043
+        {"a fragment counts", std::string(2040, 'k') + "#f", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(address.targetFor(c.keyword).has_value(), c.built) << c.name;
+}
+
+TEST(SearchAddress, AnAddressThatCannotBeFetchedGivesNoTarget)
+{
+    const std::vector<std::string> addresses = {
+        "www.baidu.com/s?wd=", "ftp://h/s?wd=", "http://:80/s?wd=", "http://" + std::string(256, 'h') + "/s?wd="};
+    for (const std::string& address : addresses)
+        EXPECT_FALSE(SearchAddress(address).targetFor("a")) << address;
 }
 
 } // namespace
