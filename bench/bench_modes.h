@@ -21,7 +21,7 @@ struct BenchOptions {
     engine::Era era = engine::Era::Year2026;
 };
 
-// A bare sequential loop of fetchUrl over the keywords of the headless run.
+// A bare sequential loop of fetchPage over the keywords of the headless run.
 Figures measureFloor(const BenchOptions& options);
 // A full mining run on the headless form model; writes the keyword file.
 Figures measureHeadless(const BenchOptions& options);

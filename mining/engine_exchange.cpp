@@ -2,7 +2,6 @@
 
 #include "mining/page_charset.h"
 #include "mining/page_reading.h"
-#include "mining/search_url.h"
 
 #include <algorithm>
 
@@ -22,7 +21,7 @@ std::optional<std::string_view> viewOf(const std::optional<std::string>& text)
 
 } // namespace
 
-EngineAnswer askEngine(EngineSession& engine, std::string_view searchUrlPrefix, std::string_view keyword,
+EngineAnswer askEngine(EngineSession& engine, const SearchAddress& address, std::string_view keyword,
                        std::stop_token stop, const FetchLimits& limits)
 {
     EngineAnswer answer;
@@ -30,8 +29,8 @@ EngineAnswer askEngine(EngineSession& engine, std::string_view searchUrlPrefix, 
     TextEncoding sentAs = engine.encoding();
     bool askedAgain = false;
     for (;;) {
-        const FetchResult fetched =
-            fetchPage(searchUrl(searchUrlPrefix, keyword, sentAs), stop, limits, &engine.cookies());
+        const std::optional<RequestTarget> target = address.targetFor(keyword, sentAs);
+        const FetchResult fetched = target ? fetchPage(*target, stop, limits, &engine.cookies()) : FetchResult{};
         if (fetched.failed)
             ++answer.failedFetches;
         if (fetched.verificationDemanded) {

@@ -6,6 +6,7 @@
 #include "mining/engine_session.h"
 #include "mining/fetch.h"
 #include "mining/related_searches.h"
+#include "mining/search_address.h"
 
 #include <cstdint>
 #include <stop_token>
@@ -28,8 +29,10 @@ struct EngineAnswer {
 // that the engine speaks the other encoding while the keyword held bytes
 // from 0x80 up, the engine could not have read it: that page is dropped and
 // the keyword asked for once more in the engine's encoding. A verification
-// answer is not read and teaches nothing about the engine's encoding.
-EngineAnswer askEngine(EngineSession& engine, std::string_view searchUrlPrefix, std::string_view keyword,
+// answer is not read and teaches nothing about the engine's encoding. A
+// keyword that gives no target (see SearchAddress::targetFor) is a failed
+// fetch that makes no request.
+EngineAnswer askEngine(EngineSession& engine, const SearchAddress& address, std::string_view keyword,
                        std::stop_token stop, const FetchLimits& limits);
 
 } // namespace kw

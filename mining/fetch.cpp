@@ -1,17 +1,15 @@
 #include "mining/fetch.h"
 
 #include "mining/client_context.h"
+#include "mining/content_length.h"
 #include "mining/cookie_jar.h"
 #include "mining/redirect_target.h"
-#include "mining/search_url.h"
-#include "mining/url_parts.h"
 #include "mining/verification_address.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -28,9 +26,13 @@ struct MultiCleanup {
 struct HeaderListCleanup {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+struct UrlCleanup {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
 using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
 using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
 using HeaderList = std::unique_ptr<curl_slist, HeaderListCleanup>;
+using UrlHandle = std::unique_ptr<CURLU, UrlCleanup>;
 
 // The request runs in a multi handle of its own, so that the waiting loop
 // is ours and a stop request can wake it. Leaving the scope takes the
@@ -61,16 +63,14 @@ struct Transfer {
     std::size_t largestBody = 0;
     Bytes body;
     bool bodyCut = false;
-    bool responseSeen = false;
     // Of the latest response:
     bool headersComplete = false;
     int statusCode = 0;
-    std::optional<std::string> contentLength;
+    bool contentLengthSeen = false;
     std::optional<std::string> location;
     std::optional<std::string> contentType;
     std::optional<std::size_t> announcedLength;
     bool announcedLengthReached = false;
-    std::size_t largestRead = 0;
     bool verificationDemanded = false;
     std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
 };
@@ -131,10 +131,9 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user)
         // Each response of a redirect chain starts with its status line;
         // only the last response's headers count.
         if (line.starts_with("HTTP/")) {
-            transfer.responseSeen = true;
             transfer.headersComplete = false;
             transfer.statusCode = statusCodeOf(line);
-            transfer.contentLength.reset();
+            transfer.contentLengthSeen = false;
             transfer.announcedLength.reset();
             transfer.location.reset();
             transfer.contentType.reset();
@@ -150,9 +149,10 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user)
                     return 0;
                 }
             }
-        } else if (startsWithIgnoringCase(line, "Content-Length:") && !transfer.contentLength) {
-            transfer.contentLength = std::string(trimmed(line.substr(15)));
-            transfer.announcedLength = announcedBodyLength(*transfer.contentLength);
+        } else if (startsWithIgnoringCase(line, "Content-Length:") && !transfer.contentLengthSeen) {
+            // The first one counts, even when it announces nothing.
+            transfer.contentLengthSeen = true;
+            transfer.announcedLength = announcedBodyLength(trimmed(line.substr(15)));
         } else if (startsWithIgnoringCase(line, "Location:") && !transfer.location) {
             // The client, too, goes where the first Location points.
             transfer.location = std::string(trimmed(line.substr(9)));
@@ -171,7 +171,6 @@ size_t onBodyBytes(char* data, size_t size, size_t count, void* user)
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     transfer.lastByte = std::chrono::steady_clock::now();
-    transfer.largestRead = std::max(transfer.largestRead, length);
     try {
         // A body ends at its announced length, even when the server sends
         // more or keeps the connection open.
@@ -196,12 +195,24 @@ size_t onBodyBytes(char* data, size_t size, size_t count, void* user)
     return length;
 }
 
-std::string curlUrlFor(const UrlParts& parts)
+// The target as the client's URL handle, for the client to connect, to
+// write the request line and to resolve redirects against. The client's
+// setters of the path and the query rewrite every %XX in them to lower
+// case, and only its parser takes them as they are: so the handle is made
+// by parsing the one URL that the target's parts spell out. The object name
+// is already encoded, and dot segments stay (CURLU_PATH_AS_IS), so it goes
+// on the request line byte for byte. The user name and password go by their
+// own options (see configure).
+UrlHandle clientUrlFor(const RequestTarget& target)
 {
-    // The path goes through the same encoding as a keyword, so that no URL
-    // handed to the fetch can put a raw space, CR or LF on the request line.
-    return parts.scheme + "://" + parts.host + ":" + std::to_string(parts.port) +
-           percentEncodeUnsafeBytes(objectName(parts.pathWithQuery));
+    UrlHandle url(curl_url());
+    if (!url)
+        return nullptr;
+    const std::string spelledOut =
+        target.scheme + "://" + target.host + ":" + std::to_string(target.port) + target.objectName;
+    if (curl_url_set(url.get(), CURLUPART_URL, spelledOut.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK)
+        return nullptr;
+    return url;
 }
 
 HeaderList requestHeaders()
@@ -221,16 +232,18 @@ HeaderList requestHeaders()
     return headers;
 }
 
-bool configure(CURL* easy, const std::string& url, const UrlParts& parts, curl_slist* headers, Transfer& transfer,
+bool configure(CURL* easy, CURLU* url, const RequestTarget& target, curl_slist* headers, Transfer& transfer,
                const FetchLimits& limits)
 {
     bool ok = true;
     auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK; };
-    set(CURLOPT_URL, url.c_str());
+    set(CURLOPT_CURLU, url);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     set(CURLOPT_HTTPGET, 1L);
+    // The client parses a redirect's Location itself: its dot segments
+    // stay as well, like the first request's.
     set(CURLOPT_PATH_AS_IS, 1L);
     set(CURLOPT_USERAGENT, FetchUserAgent.data());
     set(CURLOPT_HTTPHEADER, headers);
@@ -250,10 +263,11 @@ bool configure(CURL* easy, const std::string& url, const UrlParts& parts, curl_s
     set(CURLOPT_HEADERDATA, &transfer);
     set(CURLOPT_WRITEFUNCTION, &onBodyBytes);
     set(CURLOPT_WRITEDATA, &transfer);
-    if (!parts.userName.empty())
-        set(CURLOPT_USERNAME, parts.userName.c_str());
-    if (!parts.password.empty())
-        set(CURLOPT_PASSWORD, parts.password.c_str());
+    // Taken from a URL, the client would percent-decode them first.
+    if (!target.userName.empty())
+        set(CURLOPT_USERNAME, target.userName.c_str());
+    if (!target.password.empty())
+        set(CURLOPT_PASSWORD, target.password.c_str());
     // Proxy: left to the client's default, which takes the proxy settings
     // of the environment (http_proxy, https_proxy, no_proxy).
     return ok;
@@ -261,62 +275,26 @@ bool configure(CURL* easy, const std::string& url, const UrlParts& parts, curl_s
 
 } // namespace
 
-std::optional<std::size_t> announcedBodyLength(std::string_view contentLength)
-{
-    // The value had to fit a buffer of 32 bytes with its terminating NUL.
-    if (contentLength.size() > 31)
-        return std::nullopt;
-    std::string_view value = contentLength;
-    while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front())))
-        value.remove_prefix(1);
-    bool negative = false;
-    if (!value.empty() && (value.front() == '+' || value.front() == '-')) {
-        negative = value.front() == '-';
-        value.remove_prefix(1);
-    }
-    std::uint64_t n = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9')
-            break;
-        n = std::min<std::uint64_t>(n * 10 + static_cast<std::uint64_t>(c - '0'), SIZE_MAX / 20);
-    }
-    if (negative || n == 0)
-        return std::nullopt;
-    return static_cast<std::size_t>(n);
-}
-
-std::int32_t readSizeFor(std::optional<std::string_view> contentLength)
-{
-    const std::optional<std::size_t> n = contentLength ? announcedBodyLength(*contentLength) : std::nullopt;
-    if (!n)
-        return ReadSizeWithoutLength;
-    return static_cast<std::int32_t>(std::min<std::size_t>(*n + 1, LargestReadSize));
-}
-
-FetchResult fetchPage(std::string_view url, std::stop_token stop, const FetchLimits& limits, CookieJar* cookies)
+FetchResult fetchPage(const RequestTarget& target, std::stop_token stop, const FetchLimits& limits, CookieJar* cookies)
 {
     FetchResult result;
-    if (url.empty())
-        return result;
-    const std::optional<UrlParts> parts = splitUrl(url);
-    if (!parts || (parts->scheme != "http" && parts->scheme != "https"))
-        return result;
     if (!openClientContext())
         return result;
 
     Transfer transfer;
     transfer.largestBody = limits.largestBody;
-    std::string curlUrl;
+    UrlHandle url;
     HeaderList headers;
     try {
-        curlUrl = curlUrlFor(*parts);
+        url = clientUrlFor(target);
         headers = requestHeaders();
     } catch (const std::bad_alloc&) {
         return result;
     }
     MultiHandle multi(curl_multi_init());
     EasyHandle easy(curl_easy_init());
-    if (!multi || !easy || !headers || !configure(easy.get(), curlUrl, *parts, headers.get(), transfer, limits))
+    if (!url || !multi || !easy || !headers ||
+        !configure(easy.get(), url.get(), target, headers.get(), transfer, limits))
         return result;
     transfer.easy = easy.get();
     if (cookies && !cookies->shareWith(easy.get()))
@@ -371,15 +349,7 @@ FetchResult fetchPage(std::string_view url, std::stop_token stop, const FetchLim
         result.body = std::move(transfer.body);
         result.contentType = std::move(transfer.contentType);
     }
-    if (transfer.responseSeen)
-        result.readSize = readSizeFor(transfer.contentLength);
-    result.largestRead = transfer.largestRead;
     return result;
-}
-
-Bytes fetchUrl(std::string_view url)
-{
-    return fetchPage(url).body;
 }
 
 } // namespace kw

@@ -13,14 +13,14 @@ inline constexpr std::int32_t IterationLimit = 10000;
 
 // An empty keyword is never searched for: the engine would answer with its
 // home page, whose links are not related searches.
-EngineAnswer answerFor(const MiningRunContext& context, const Text& keyword)
+EngineAnswer answerFor(const MiningRunContext& context, const SearchAddress& address, const Text& keyword)
 {
     if (keyword.empty()) {
         EngineAnswer none;
         none.candidates.fill(Text(LineBreak));
         return none;
     }
-    return askEngine(context.engine, context.searchUrlPrefix, keyword, context.stop, context.fetchLimits);
+    return askEngine(context.engine, address, keyword, context.stop, context.fetchLimits);
 }
 
 Text statusLine(const Text& keyword, std::int32_t iteration, std::int32_t memberCount)
@@ -51,6 +51,7 @@ void MiningRun(const MiningRunContext& context)
     window.lockResults();
 
     ResultBox resultBox(window);
+    const SearchAddress address(context.searchUrlPrefix);
     Text keyword;
     std::int32_t failedFetches = 0;
     bool verificationDemanded = false;
@@ -65,7 +66,7 @@ void MiningRun(const MiningRunContext& context)
         if (context.stop.stop_requested())
             return;
 
-        const EngineAnswer answer = answerFor(context, keyword);
+        const EngineAnswer answer = answerFor(context, address, keyword);
         if (context.stop.stop_requested())
             return;
         failedFetches += answer.failedFetches;

@@ -1,6 +1,6 @@
 #include "mining/url_parts.h"
 
-#include "mining/search_url.h"
+#include "mining/percent_encoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -86,7 +86,7 @@ std::optional<UrlParts> splitUrl(std::string_view url)
         hasPort = true;
         portText = authority.substr(colon + 1);
     }
-    if (host.empty() || host.size() > LongestHost)
+    if (host.empty())
         return std::nullopt;
     if (std::any_of(host.begin(), host.end(), [](char c) { return isUnsafeUrlByte(static_cast<unsigned char>(c)); }))
         return std::nullopt;
@@ -105,9 +105,6 @@ std::optional<UrlParts> splitUrl(std::string_view url)
     if (!path.starts_with('/'))
         parts.pathWithQuery.push_back('/');
     parts.pathWithQuery.append(path);
-    if (parts.pathWithQuery.size() > LongestPathWithQuery || parts.userName.size() > LongestUserName ||
-        parts.password.size() > LongestPassword)
-        return std::nullopt;
     return parts;
 }
 

@@ -1,20 +1,14 @@
 #pragma once
 // Splitting a URL into the parts a fetch needs, without canonicalising or
-// unescaping anything. Each part has a fixed longest length; a URL with a
-// longer part is not fetched at all.
+// unescaping anything. How long each part may be is judged on the request
+// target built from them (see request_target.h).
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace kw {
-
-inline constexpr std::size_t LongestHost = 255;
-inline constexpr std::size_t LongestPathWithQuery = 2047;
-inline constexpr std::size_t LongestUserName = 127;
-inline constexpr std::size_t LongestPassword = 127;
 
 struct UrlParts {
     std::string scheme;     // lower case
@@ -26,8 +20,8 @@ struct UrlParts {
 };
 
 // nullopt when the URL has no "scheme://", no host, a port that is not a
-// number from 1 to 65535, a host with a byte that cannot stand in a host
-// name, or a part longer than its limit.
+// number from 1 to 65535, or a host with a byte that cannot stand in a host
+// name.
 std::optional<UrlParts> splitUrl(std::string_view url);
 
 // The path cut before its first "#": the fragment is never sent.

@@ -5,6 +5,7 @@
 #include "mining/fetch.h"
 #include "support/fault_server.h"
 #include "support/gate.h"
+#include "support/request_targets.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST(FetchCookies, ACookieGoesBackOnlyWithTheJarItWasSetIn)
         {"nor no jar", "/page", nullptr, {}},
     };
     for (const Case& c : cases) {
-        const FetchResult fetched = fetchPage(server.url(c.target), {}, {}, c.jar);
+        const FetchResult fetched = fetchPage(test::targetOf(server.url(c.target)), {}, {}, c.jar);
         EXPECT_FALSE(fetched.failed) << c.name;
         EXPECT_EQ(fetched.body.view(), "ok") << c.name;
         EXPECT_EQ(cookiesByTarget(server.takeRequests()), (Sent{{c.target, c.sent}})) << c.name;
@@ -88,7 +89,7 @@ TEST(FetchCookies, ACookieIsReplacedByALaterOneOfTheSameName)
         {{"/first", settingCookie("session=one; Path=/")}, {"/second", settingCookie("session=two; Path=/")}}, Plain));
     CookieJar jar;
     for (const char* target : {"/first", "/second", "/page"})
-        EXPECT_FALSE(fetchPage(server.url(target), {}, {}, &jar).failed) << target;
+        EXPECT_FALSE(fetchPage(test::targetOf(server.url(target)), {}, {}, &jar).failed) << target;
     EXPECT_EQ(cookiesByTarget(server.takeRequests()),
               (Sent{{"/first", {}}, {"/second", {"session=one"}}, {"/page", {"session=two"}}}));
 }
@@ -101,15 +102,15 @@ TEST(FetchCookies, CookiesSetAlongARedirectChainAreSentOnItAndKept)
         Plain));
     {
         SCOPED_TRACE("without a jar");
-        const FetchResult fetched = fetchPage(server.url("/s?wd=a"));
+        const FetchResult fetched = fetchPage(test::targetOf(server.url("/s?wd=a")));
         EXPECT_EQ(fetched.body.view(), "landed");
         EXPECT_EQ(cookiesByTarget(server.takeRequests()), (Sent{{"/s?wd=a", {}}, {"/landing", {}}}));
     }
     CookieJar jar;
-    const FetchResult fetched = fetchPage(server.url("/s?wd=a"), {}, {}, &jar);
+    const FetchResult fetched = fetchPage(test::targetOf(server.url("/s?wd=a")), {}, {}, &jar);
     EXPECT_FALSE(fetched.failed);
     EXPECT_EQ(fetched.body.view(), "landed");
-    EXPECT_FALSE(fetchPage(server.url("/page"), {}, {}, &jar).failed);
+    EXPECT_FALSE(fetchPage(test::targetOf(server.url("/page")), {}, {}, &jar).failed);
     EXPECT_EQ(cookiesByTarget(server.takeRequests()),
               (Sent{{"/s?wd=a", {}}, {"/landing", {"hop=1"}}, {"/page", {"hop=1", "landed=2"}}}));
 }
@@ -132,19 +133,19 @@ TEST(FetchCookies, TwoFetchesAtOnceOnOneJarEachGetTheirPageAndTheJarKeepsBoth)
     };
     FaultServer server(heldAnswer);
     CookieJar jar;
-    ASSERT_FALSE(fetchPage(server.url("/set"), {}, {}, &jar).failed);
+    ASSERT_FALSE(fetchPage(test::targetOf(server.url("/set")), {}, {}, &jar).failed);
 
     std::vector<std::future<FetchResult>> fetches;
     for (const char* target : {"/together?n=1", "/together?n=2"})
-        fetches.push_back(
-            std::async(std::launch::async, [&, target] { return fetchPage(server.url(target), {}, {}, &jar); }));
+        fetches.push_back(std::async(
+            std::launch::async, [&, target] { return fetchPage(test::targetOf(server.url(target)), {}, {}, &jar); }));
     for (std::future<FetchResult>& fetch : fetches) {
         const FetchResult fetched = fetch.get();
         EXPECT_FALSE(fetched.failed);
         EXPECT_EQ(fetched.body.view(), "ok");
     }
     EXPECT_TRUE(arrived.waitFor(2, 0ms)) << "the two requests were not in flight together";
-    EXPECT_FALSE(fetchPage(server.url("/page"), {}, {}, &jar).failed);
+    EXPECT_FALSE(fetchPage(test::targetOf(server.url("/page")), {}, {}, &jar).failed);
 
     Sent sent = cookiesByTarget(server.takeRequests());
     ASSERT_EQ(sent.size(), 4u);
@@ -161,8 +162,8 @@ TEST(FetchCookies, TheRequestGainsOneCookieLineAndNothingElse)
     FaultServer server(FaultServer::answerByTarget(
         {{"/set", "HTTP/1.0 200 OK\r\nSet-Cookie: b=2; Path=/\r\nSet-Cookie: a=1; Path=/s\r\n\r\nok"}}, Plain));
     CookieJar jar;
-    ASSERT_FALSE(fetchPage(server.url("/set"), {}, {}, &jar).failed);
-    ASSERT_FALSE(fetchPage(server.url("/s?wd=a"), {}, {}, &jar).failed);
+    ASSERT_FALSE(fetchPage(test::targetOf(server.url("/set")), {}, {}, &jar).failed);
+    ASSERT_FALSE(fetchPage(test::targetOf(server.url("/s?wd=a")), {}, {}, &jar).failed);
     const std::vector<std::string> heads = server.takeRequests();
     ASSERT_EQ(heads.size(), 2u);
     // The client's own order: its Cookie line before the Accept line, the
@@ -186,7 +187,7 @@ TEST(FetchCookies, AStopAbortsAFetchWithAJar)
     std::stop_source stop;
     auto fetching = std::async(std::launch::async, [&] {
         const auto started = std::chrono::steady_clock::now();
-        const FetchResult fetched = fetchPage(server.url("/s?wd=a"), stop.get_token(), {}, &jar);
+        const FetchResult fetched = fetchPage(test::targetOf(server.url("/s?wd=a")), stop.get_token(), {}, &jar);
         return std::pair(fetched.failed, std::chrono::steady_clock::now() - started);
     });
     ASSERT_TRUE(server.waitForRequests(1, 5s));

@@ -43,7 +43,7 @@ TEST(EngineExchange, APageThatDeclaresNothingIsReadInTheEnginesLastEncodingAndCh
         FaultServer server(FaultServer::answer(response("Content-Type: text/html\r\n", c.page)));
         EngineSession session;
         session.learnEncoding(c.known);
-        const EngineAnswer answer = askEngine(session, server.url("/s?wd="), "a", {}, {});
+        const EngineAnswer answer = askEngine(session, SearchAddress(server.url("/s?wd=")), "a", {}, {});
         EXPECT_EQ(answer.candidates[0], test::gbk(u8"手机价格") + CRLF) << c.name;
         EXPECT_EQ(session.encoding(), c.known) << c.name;
         EXPECT_EQ(server.requests().size(), 1u) << c.name;
@@ -56,10 +56,24 @@ TEST(EngineExchange, AKeywordOfAsciiAloneIsNeverAskedForTwice)
     const std::string page = undeclaredPage(reinterpret_cast<const char*>(u8"相关搜索"), "python");
     FaultServer server(FaultServer::answer(response("Content-Type: text/html; charset=utf-8\r\n", page)));
     EngineSession session;
-    const EngineAnswer answer = askEngine(session, server.url("/s?wd="), "python\r\n", {}, {});
+    const EngineAnswer answer = askEngine(session, SearchAddress(server.url("/s?wd=")), "python\r\n", {}, {});
     EXPECT_EQ(answer.candidates[0], "python" + CRLF);
     EXPECT_EQ(session.encoding(), TextEncoding::utf8);
     EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(EngineExchange, AKeywordOf3000BytesMakesNoRequest)
+{
+    // Too long for the request line: it is a failed fetch of nothing.
+    FaultServer server(FaultServer::answer("HTTP/1.0 200 OK\r\n\r\nok"));
+    EngineSession session;
+    const EngineAnswer answer = askEngine(session, SearchAddress(server.url("/s?wd=")), std::string(3000, 'k'), {}, {});
+    EXPECT_EQ(answer.failedFetches, 1);
+    EXPECT_FALSE(answer.verificationDemanded);
+    for (const Text& candidate : answer.candidates)
+        EXPECT_EQ(candidate, CRLF);
+    // A request that was made would reach the server before askEngine returns.
+    EXPECT_EQ(server.connectionCount(), 0u);
 }
 
 } // namespace

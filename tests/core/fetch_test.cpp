@@ -2,10 +2,11 @@
 // misbehaves on purpose: what comes back, whether it counts as failed, what
 // goes out on the wire, and how long a fetch may wait.
 #include "mining/fetch.h"
-#include "mining/search_url.h"
 #include "support/engine_fixture.h"
 #include "support/fault_server.h"
 #include "support/gbk.h"
+#include "support/read_size.h"
+#include "support/request_targets.h"
 #include "tools/offline_engine/result_page.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ using namespace std::chrono_literals;
 using engine::EngineOptions;
 using test::FaultServer;
 using test::gbk;
+using test::searchTargetOf;
+using test::targetOf;
 
 std::shared_ptr<engine::SyntheticKeywordGraph> sharedGraph()
 {
@@ -43,7 +46,7 @@ struct TimedFetch {
 TimedFetch timedFetch(std::string_view url, const FetchLimits& limits = {}, std::stop_token stop = {})
 {
     const auto started = std::chrono::steady_clock::now();
-    FetchResult result = fetchPage(url, stop, limits);
+    FetchResult result = fetchPage(targetOf(url), stop, limits);
     return {std::move(result),
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)};
 }
@@ -56,14 +59,24 @@ std::size_t countOf(std::string_view text, std::string_view part)
     return count;
 }
 
+// The read size that the engine's answer to its latest request asked for
+// (see readSizeOfResponse): the engine answers the same head the same way.
+std::int32_t readSizeAskedBy(engine::OfflineEngine& engine, const EngineOptions& options = {})
+{
+    const std::vector<engine::EngineRequest> requests = engine.requests();
+    if (requests.empty())
+        return 0;
+    return test::readSizeOfResponse(engine::respond(*sharedGraph(), requests.back().head, options).head);
+}
+
 TEST(FetchFromEngine, ReturnsTheResultPageByteForByte)
 {
     test::RunningEngine engine(sharedGraph());
     const std::string keyword = gbk(u8"手机价格");
-    const FetchResult fetched = fetchPage(searchUrl(engine->searchUrlPrefix(), keyword + "\r\n"));
+    const FetchResult fetched = fetchPage(searchTargetOf(engine->searchUrlPrefix(), keyword + "\r\n"));
     EXPECT_FALSE(fetched.failed);
     EXPECT_EQ(fetched.body.view(), expectedPage(keyword));
-    EXPECT_EQ(fetched.readSize, static_cast<std::int32_t>(expectedPage(keyword).size() + 1));
+    EXPECT_EQ(readSizeAskedBy(*engine), static_cast<std::int32_t>(expectedPage(keyword).size() + 1));
     ASSERT_EQ(engine->requestCount(), 1u);
     EXPECT_EQ(engine->requests()[0].query, keyword);
 }
@@ -74,7 +87,7 @@ TEST(FetchFromEngine, ErrorPagesAreReturnedLikeAnyOther)
         EngineOptions options;
         options.statusCode = status;
         test::RunningEngine engine(sharedGraph(), options);
-        const FetchResult fetched = fetchPage(engine->searchUrlPrefix() + "abc");
+        const FetchResult fetched = fetchPage(targetOf(engine->searchUrlPrefix() + "abc"));
         EXPECT_FALSE(fetched.failed) << status;
         EXPECT_EQ(fetched.body.view(), expectedPage("abc")) << status;
     }
@@ -101,10 +114,9 @@ TEST(FetchFromEngine, ReadSizeFollowsTheLengthAndTheWholeBodyComesBack)
     };
     for (const Case& c : cases) {
         test::RunningEngine engine(sharedGraph(), c.options);
-        const FetchResult fetched = fetchPage(engine->searchUrlPrefix() + "abc");
+        const FetchResult fetched = fetchPage(targetOf(engine->searchUrlPrefix() + "abc"));
         EXPECT_FALSE(fetched.failed) << c.name;
-        EXPECT_EQ(fetched.readSize, c.readSize) << c.name;
-        EXPECT_LE(fetched.largestRead, static_cast<std::size_t>(LargestReadSize)) << c.name;
+        EXPECT_EQ(readSizeAskedBy(*engine, c.options), c.readSize) << c.name;
         if (c.bodySize != 0) {
             EXPECT_EQ(fetched.body.size(), c.bodySize) << c.name;
         }
@@ -117,7 +129,7 @@ TEST(FetchFromEngine, NulBytesStayInTheBodyAndEndThePageText)
     EngineOptions options;
     options.nulAt = 100;
     test::RunningEngine engine(sharedGraph(), options);
-    const FetchResult fetched = fetchPage(engine->searchUrlPrefix() + "abc");
+    const FetchResult fetched = fetchPage(targetOf(engine->searchUrlPrefix() + "abc"));
     std::string expected = expectedPage("abc");
     expected.insert(100, 1, '\0');
     EXPECT_FALSE(fetched.failed);
@@ -131,11 +143,11 @@ TEST(FetchFromEngine, ABodyBrokenOffGivesWhatCameAndCountsAsFailed)
     options.breakAfter = 3000;
     options.padTo = 10000;
     test::RunningEngine engine(sharedGraph(), options);
-    const FetchResult fetched = fetchPage(engine->searchUrlPrefix() + "abc");
+    const FetchResult fetched = fetchPage(targetOf(engine->searchUrlPrefix() + "abc"));
     EXPECT_TRUE(fetched.failed);
     EXPECT_EQ(fetched.body.size(), 3000u);
     EXPECT_TRUE(fetched.body.view().starts_with(expectedPage("abc")));
-    EXPECT_EQ(fetched.readSize, 10007 + 1); // the padded page and its comment marks, plus one
+    EXPECT_EQ(readSizeAskedBy(*engine, options), 10007 + 1); // the padded page and its comment marks, plus one
 }
 
 TEST(FetchFromEngine, RedirectsAreFollowedFiveTimesAtMost)
@@ -144,7 +156,7 @@ TEST(FetchFromEngine, RedirectsAreFollowedFiveTimesAtMost)
         EngineOptions options;
         options.redirects = hops;
         test::RunningEngine engine(sharedGraph(), options);
-        const FetchResult fetched = fetchPage(engine->searchUrlPrefix() + "abc");
+        const FetchResult fetched = fetchPage(targetOf(engine->searchUrlPrefix() + "abc"));
         const bool followed = hops <= 5;
         EXPECT_EQ(fetched.failed, !followed) << hops;
         EXPECT_EQ(fetched.body.view() == expectedPage("abc"), followed) << hops;
@@ -159,7 +171,7 @@ TEST(FetchFromEngine, AnEndlessBodyIsCutAtTheSizeLimit)
     test::RunningEngine engine(sharedGraph(), options);
     FetchLimits limits;
     limits.largestBody = 1024 * 1024;
-    const FetchResult fetched = fetchPage(engine->searchUrlPrefix() + "abc", {}, limits);
+    const FetchResult fetched = fetchPage(targetOf(engine->searchUrlPrefix() + "abc"), {}, limits);
     EXPECT_TRUE(fetched.failed);
     EXPECT_EQ(fetched.body.size(), limits.largestBody);
     EXPECT_TRUE(fetched.body.view().starts_with(expectedPage("abc")));
@@ -186,8 +198,9 @@ TEST(FetchFromEngine, FetchesStartedTogetherAllSucceed)
     test::RunningEngine engine(sharedGraph());
     std::vector<std::future<FetchResult>> fetches;
     for (int i = 0; i < 6; ++i)
-        fetches.push_back(std::async(
-            std::launch::async, [&, i] { return fetchPage(engine->searchUrlPrefix() + "k" + std::to_string(i)); }));
+        fetches.push_back(std::async(std::launch::async, [&, i] {
+            return fetchPage(targetOf(engine->searchUrlPrefix() + "k" + std::to_string(i)));
+        }));
     for (int i = 0; i < 6; ++i) {
         const FetchResult fetched = fetches[static_cast<std::size_t>(i)].get();
         EXPECT_FALSE(fetched.failed) << i;
@@ -227,7 +240,7 @@ TEST(FetchRequest, IsAPlainHttp10GetWithTheKeywordEncoded)
     };
     std::size_t expectedRequests = 0;
     for (const RequestCase& c : cases) {
-        const FetchResult fetched = fetchPage(searchUrl(server.url("/s?wd="), c.keyword));
+        const FetchResult fetched = fetchPage(searchTargetOf(server.url("/s?wd="), c.keyword));
         ASSERT_TRUE(server.waitForRequests(++expectedRequests, 5s)) << c.name;
         EXPECT_FALSE(fetched.failed) << c.name;
         EXPECT_EQ(fetched.body.view(), "ok") << c.name;
@@ -245,16 +258,6 @@ TEST(FetchRequest, IsAPlainHttp10GetWithTheKeywordEncoded)
                                    "Referer", "Expect", "keep-alive", "Keep-Alive", "Pragma", "Cache-Control"})
             EXPECT_EQ(head.find(absent), std::string::npos) << c.name << ": " << absent;
     }
-}
-
-TEST(FetchRequest, AKeywordOf3000BytesMakesNoRequest)
-{
-    FaultServer server(FaultServer::answer("HTTP/1.0 200 OK\r\n\r\nok"));
-    const FetchResult fetched = fetchPage(searchUrl(server.url("/s?wd="), std::string(3000, 'k')));
-    EXPECT_TRUE(fetched.failed);
-    EXPECT_TRUE(fetched.body.empty());
-    // A request that was made would reach the server before the fetch returns.
-    EXPECT_EQ(server.connectionCount(), 0u);
 }
 
 TEST(FetchRequest, URLsThatCannotBeSplitOrAreNotHttpMakeNoRequest)
@@ -278,7 +281,10 @@ TEST(FetchRequest, URLsThatCannotBeSplitOrAreNotHttpMakeNoRequest)
     };
     std::size_t connections = 0;
     for (const Case& c : cases) {
-        const FetchResult fetched = fetchPage(c.url);
+        // No target, no request: the caller counts it as a failed fetch.
+        const std::optional<RequestTarget> target = requestTargetForUrl(c.url);
+        EXPECT_EQ(target.has_value(), c.requested) << c.name;
+        const FetchResult fetched = target ? fetchPage(*target) : FetchResult{};
         connections += c.requested ? 1 : 0;
         if (c.requested) {
             ASSERT_TRUE(server.waitForRequests(connections, 5s)) << c.name;
@@ -297,7 +303,7 @@ TEST(FetchRequest, TheProxyOfTheEnvironmentIsUsed)
     const std::optional<std::string> savedNoProxy = noProxy ? std::optional<std::string>(noProxy) : std::nullopt;
     ASSERT_EQ(setenv("http_proxy", proxy.url("/").c_str(), 1), 0);
     ASSERT_EQ(setenv("no_proxy", "", 1), 0);
-    const FetchResult fetched = fetchPage("http://search.example.test/s?wd=%CA%D6");
+    const FetchResult fetched = fetchPage(targetOf("http://search.example.test/s?wd=%CA%D6"));
     unsetenv("http_proxy");
     if (savedNoProxy)
         setenv("no_proxy", savedNoProxy->c_str(), 1);
@@ -329,6 +335,34 @@ std::vector<std::string> targetsAskedOf(const FaultServer& server)
     for (const std::string& head : server.requests())
         targets.push_back(test::requestTarget(head));
     return targets;
+}
+
+TEST(FetchRequest, TheObjectNameGoesOutByteForByte)
+{
+    // What the address holds is sent as it is, on the first request and
+    // after a redirect: no escape changes case, no dot segment is resolved,
+    // and only the bytes that would break the request line are encoded.
+    FaultServer server(
+        FaultServer::answerByTarget({{"/moved", redirectTo("/r/../%CA%d6?x=%AB#f")}}, "HTTP/1.0 200 OK\r\n\r\nok"));
+    const struct {
+        std::string pathAndQuery;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"/s?wd=%CA%D6%2f%aB", {"/s?wd=%CA%D6%2f%aB"}},
+        {"/a/../b/./c/..", {"/a/../b/./c/.."}},
+        {"//x/y", {"//x/y"}},
+        {"/s?", {"/s?"}},
+        {"/s?wd=a?b&c=d", {"/s?wd=a?b&c=d"}},
+        {"/a b?q=<x>|", {"/a%20b?q=%3Cx%3E%7C"}},
+        {"/s?wd=a#frag", {"/s?wd=a"}},
+        {"/moved", {"/moved", "/r/../%CA%d6?x=%AB"}},
+    };
+    for (const auto& c : cases) {
+        const FetchResult fetched = fetchPage(targetOf(server.url(c.pathAndQuery)));
+        EXPECT_FALSE(fetched.failed) << c.pathAndQuery;
+        EXPECT_EQ(targetsAskedOf(server), c.asked) << c.pathAndQuery;
+        server.takeRequests();
+    }
 }
 
 TEST(FetchRedirects, ARedirectToAVerificationPageEndsTheFetchThere)
@@ -402,7 +436,7 @@ TEST(FetchRedirects, ARedirectToAVerificationPageEndsTheFetchThere)
     };
     for (const Case& c : cases) {
         FaultServer here(FaultServer::answerByTarget(c.here, Landing));
-        const FetchResult fetched = fetchPage(here.url(c.start));
+        const FetchResult fetched = fetchPage(targetOf(here.url(c.start)));
         EXPECT_EQ(fetched.verificationDemanded, c.verification) << c.name;
         EXPECT_FALSE(fetched.failed) << c.name;
         EXPECT_EQ(fetched.body.view(), c.verification ? "" : "landed") << c.name;
@@ -421,7 +455,7 @@ TEST(FetchRedirects, AVerificationPageBeyondTheLastRedirectFollowedIsReportedAsS
         chain["/" + std::to_string(hop)] = redirectTo("/" + std::to_string(hop + 1));
     chain["/5"] = redirectTo("/captcha");
     FaultServer server(FaultServer::answerByTarget(chain, Landing));
-    const FetchResult fetched = fetchPage(server.url("/0"));
+    const FetchResult fetched = fetchPage(targetOf(server.url("/0")));
     EXPECT_TRUE(fetched.verificationDemanded);
     EXPECT_FALSE(fetched.failed);
     EXPECT_EQ(targetsAskedOf(server), (std::vector<std::string>{"/0", "/1", "/2", "/3", "/4", "/5"}));
@@ -461,7 +495,7 @@ TEST(FetchContentType, IsTheFinalResponsesTrimmed)
     };
     for (const Case& c : cases) {
         FaultServer server(FaultServer::answerByTarget(c.responses, NoSuchPage));
-        EXPECT_EQ(fetchPage(server.url("/s?wd=a")).contentType, c.contentType) << c.name;
+        EXPECT_EQ(fetchPage(targetOf(server.url("/s?wd=a"))).contentType, c.contentType) << c.name;
     }
 }
 
@@ -496,10 +530,10 @@ TEST(FetchFaults, WhatComesBackForEachKindOfResponse)
     };
     for (const FaultCase& c : cases) {
         FaultServer server(FaultServer::answer(c.response));
-        const FetchResult fetched = fetchPage(server.url("/s?wd=a"));
+        const FetchResult fetched = fetchPage(targetOf(server.url("/s?wd=a")));
         EXPECT_EQ(fetched.body.view(), c.body) << c.name;
         EXPECT_EQ(fetched.failed, c.failed) << c.name;
-        EXPECT_EQ(fetched.readSize, c.readSize) << c.name;
+        EXPECT_EQ(test::readSizeOfResponse(c.response), c.readSize) << c.name;
     }
 }
 
@@ -509,7 +543,7 @@ TEST(FetchFaults, AResetDuringTheBodyGivesTheBytesSoFar)
         connection.send("HTTP/1.0 200 OK\r\n\r\n" + std::string(3000, 'b'));
         connection.reset();
     });
-    const FetchResult fetched = fetchPage(server.url("/s?wd=a"));
+    const FetchResult fetched = fetchPage(targetOf(server.url("/s?wd=a")));
     EXPECT_TRUE(fetched.failed);
     EXPECT_EQ(fetched.body.view(), std::string(3000, 'b'));
 }
@@ -517,12 +551,12 @@ TEST(FetchFaults, AResetDuringTheBodyGivesTheBytesSoFar)
 TEST(FetchFaults, ARefusedConnectionFailsAndTheNextFetchWorks)
 {
     const test::RefusingPort refusing;
-    const FetchResult refused = fetchPage("http://127.0.0.1:" + std::to_string(refusing.port()) + "/s?wd=a");
+    const FetchResult refused = fetchPage(targetOf("http://127.0.0.1:" + std::to_string(refusing.port()) + "/s?wd=a"));
     EXPECT_TRUE(refused.failed);
     EXPECT_TRUE(refused.body.empty());
 
     test::RunningEngine engine(sharedGraph());
-    const FetchResult next = fetchPage(engine->searchUrlPrefix() + "abc");
+    const FetchResult next = fetchPage(targetOf(engine->searchUrlPrefix() + "abc"));
     EXPECT_FALSE(next.failed);
     EXPECT_EQ(next.body.view(), expectedPage("abc"));
 }
@@ -532,7 +566,7 @@ TEST(FetchFaults, ASecureConnectionThatFailsGivesNothing)
     // The server answers in plain HTTP at once, where the secure handshake
     // expects the server's greeting.
     FaultServer server(FaultServer::answer("HTTP/1.0 200 OK\r\n\r\nplain"), FaultServer::AnswerAtOnce);
-    const FetchResult fetched = fetchPage("https://127.0.0.1:" + std::to_string(server.port()) + "/s?wd=a");
+    const FetchResult fetched = fetchPage(targetOf("https://127.0.0.1:" + std::to_string(server.port()) + "/s?wd=a"));
     EXPECT_TRUE(fetched.failed);
     EXPECT_TRUE(fetched.body.empty());
     EXPECT_EQ(server.connectionCount(), 1u);
@@ -592,7 +626,7 @@ TEST(FetchFaults, ASlowButSteadyBodyIsNotAStall)
         (void)head;
         connection.waitForClientClose();
     });
-    const FetchResult fetched = fetchPage(server.url("/"), {}, limits);
+    const FetchResult fetched = fetchPage(targetOf(server.url("/")), {}, limits);
     EXPECT_FALSE(fetched.failed);
     EXPECT_EQ(fetched.body.view(), "steady");
 }

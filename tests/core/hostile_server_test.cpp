@@ -7,6 +7,7 @@
 #include "support/fault_server.h"
 #include "support/gate.h"
 #include "support/peak_memory.h"
+#include "support/request_targets.h"
 #include "support/test_graphs.h"
 #include "text/gbk_texts.h"
 #include "tools/offline_engine/engine_server.h"
@@ -255,7 +256,7 @@ TEST_P(HostileServerFetch, ReturnsWithinItsBoundsKeepingABoundedBody)
     const Watchdog watchdog(c.took.most + 5s);
     const test::PeakMemoryWatch memory;
     const auto started = std::chrono::steady_clock::now();
-    const FetchResult fetched = fetchPage(server.url("/s?wd=sb"), watchdog.token(), c.limits);
+    const FetchResult fetched = fetchPage(test::targetOf(server.url("/s?wd=sb")), watchdog.token(), c.limits);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     const std::optional<std::size_t> growth = memory.growth();
     std::cout << "[ MEASURED ] " << c.name << ": " << took.count() << " ms, " << fetched.body.size() << " bytes kept, "

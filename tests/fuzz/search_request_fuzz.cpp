@@ -1,13 +1,13 @@
-// Input: the keyword, any bytes. The program builds the search URL from a
-// prefix and the keyword and fetches it from a listener on 127.0.0.1 in this
-// process, which answers at once and closes. The request as it arrived must
+// Input: the keyword, any bytes. The program builds the request target from
+// the engine's address and the keyword and fetches it from a listener on
+// 127.0.0.1 in this process, which answers at once and closes. The request as it arrived must
 // be well formed whatever the keyword holds: a request line of exactly the
 // method, the object name and the version; an object name without a raw
 // control byte, space or byte of 0x80 and above, that carries the keyword
 // byte for byte; the prefix's host; exactly the program's own header lines;
 // and nothing after them.
 #include "mining/fetch.h"
-#include "mining/search_url.h"
+#include "mining/search_address.h"
 #include "support/fault_server.h"
 
 #include <chrono>
@@ -161,20 +161,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RequestCapture& listener = capture();
     const std::size_t connectionsBefore = listener.connectionCount();
 
-    const std::string url = kw::searchUrl(listener.prefix(), keyword);
-    kw::FetchLimits limits;
-    limits.connectTimeout = 1000ms;
-    limits.stallTimeout = 2000ms;
-    const kw::FetchResult fetched = kw::fetchPage(url, {}, limits);
+    // Split once, as a mining run does.
+    static const kw::SearchAddress address(listener.prefix());
+    const std::optional<kw::RequestTarget> target = address.targetFor(keyword);
 
     // The object name with its query (fragment included) may hold 2047
-    // bytes; a longer one is never sent.
+    // bytes; a longer one gives no target, and so is never sent.
     const std::string queryValue = expectedQueryValue(keyword);
     if (std::string("/s?wd=").size() + queryValue.size() > 2047) {
-        require(fetched.failed && fetched.body.empty());
+        require(!target);
         require(listener.connectionCount() == connectionsBefore);
         return 0;
     }
+    require(target.has_value());
+    kw::FetchLimits limits;
+    limits.connectTimeout = 1000ms;
+    limits.stallTimeout = 2000ms;
+    const kw::FetchResult fetched = kw::fetchPage(*target, {}, limits);
     const std::optional<std::string> exchange = listener.waitForExchange(5s);
     require(exchange.has_value());
     const std::string expectedTarget = "/s?wd=" + queryValue.substr(0, queryValue.find('#'));

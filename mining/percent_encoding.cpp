@@ -1,4 +1,4 @@
-#include "mining/search_url.h"
+#include "mining/percent_encoding.h"
 
 #include "app/memory.h"
 
@@ -44,17 +44,6 @@ Text percentEncodeUnsafeBytes(std::string_view bytes)
         }
         return encoded;
     });
-}
-
-Text searchUrl(std::string_view prefix, std::string_view keyword, TextEncoding engineEncoding)
-{
-    // Keywords taken from a page end with the line break that made them a
-    // line of the result box; it is no part of what was searched for.
-    if (keyword.ends_with("\r\n"))
-        keyword.remove_suffix(2);
-    if (engineEncoding == TextEncoding::utf8)
-        return concatTexts(prefix, percentEncodeUnsafeBytes(gbkToUtf8(keyword)));
-    return concatTexts(prefix, percentEncodeUnsafeBytes(keyword));
 }
 
 } // namespace kw

@@ -1,0 +1,30 @@
+#include "mining/request_target.h"
+
+#include "mining/percent_encoding.h"
+
+#include <utility>
+
+namespace kw {
+
+std::optional<RequestTarget> requestTargetForEncodedParts(UrlParts parts)
+{
+    if (parts.scheme != "http" && parts.scheme != "https")
+        return std::nullopt;
+    if (parts.host.size() > LongestHost || parts.pathWithQuery.size() > LongestPathWithQuery ||
+        parts.userName.size() > LongestUserName || parts.password.size() > LongestPassword)
+        return std::nullopt;
+    parts.pathWithQuery.resize(objectName(parts.pathWithQuery).size());
+    return RequestTarget{std::move(parts.scheme),   std::move(parts.host),     parts.port,
+                         std::move(parts.userName), std::move(parts.password), std::move(parts.pathWithQuery)};
+}
+
+std::optional<RequestTarget> requestTargetForUrl(std::string_view url)
+{
+    std::optional<UrlParts> parts = splitUrl(url);
+    if (!parts)
+        return std::nullopt;
+    parts->pathWithQuery = percentEncodeUnsafeBytes(parts->pathWithQuery);
+    return requestTargetForEncodedParts(std::move(*parts));
+}
+
+} // namespace kw
