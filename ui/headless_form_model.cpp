@@ -1,5 +1,7 @@
 #include "ui/headless_form_model.h"
 
+#include "text/system_text.h"
+
 #include <utility>
 
 namespace kw {
@@ -108,6 +110,7 @@ void HeadlessFormModel::writeProperty(WindowRef window, Control control, TextPro
         std::lock_guard lock(mutex_);
         if (ControlState* cs = find(window, control)) {
             cs->text.assign(value);
+            cs->chosenPath.reset();
             ++cs->version;
         }
     }
@@ -210,7 +213,7 @@ void HeadlessFormModel::destroyWindow(Window window)
 
 bool HeadlessFormModel::showFileDialog(WindowRef window, Control dialog)
 {
-    std::optional<Text> answer;
+    std::optional<DialogAnswer> answer;
     {
         std::lock_guard lock(mutex_);
         answer = std::exchange(nextFileDialogAnswer_, std::nullopt);
@@ -218,12 +221,28 @@ bool HeadlessFormModel::showFileDialog(WindowRef window, Control dialog)
         if (!cs)
             answer.reset();
         else if (answer) {
-            cs->text = *answer;
+            cs->text = answer->fileName;
+            cs->chosenPath = answer->path;
             ++cs->version;
         }
     }
-    notify({Operation::fileDialog, window.window, dialog, answer.value_or(Text())});
+    notify({Operation::fileDialog, window.window, dialog, answer ? answer->fileName : Text()});
     return answer.has_value();
+}
+
+std::string HeadlessFormModel::readFilePath(WindowRef window, Control dialog)
+{
+    std::string path;
+    Text fileName;
+    {
+        std::lock_guard lock(mutex_);
+        if (ControlState* cs = find(window, dialog)) {
+            fileName = cs->text;
+            path = cs->chosenPath ? *cs->chosenPath : gbkToSystem(cs->text);
+        }
+    }
+    notify({Operation::read, window.window, dialog, fileName});
+    return path;
 }
 
 void HeadlessFormModel::showMessage(WindowRef owner, std::string_view caption, std::string_view text)
@@ -284,7 +303,17 @@ void HeadlessFormModel::userClose(Window window)
 void HeadlessFormModel::setNextFileDialogAnswer(std::optional<Text> fileName)
 {
     std::lock_guard lock(mutex_);
-    nextFileDialogAnswer_ = std::move(fileName);
+    if (fileName)
+        nextFileDialogAnswer_ = DialogAnswer{std::move(*fileName), std::nullopt};
+    else
+        nextFileDialogAnswer_.reset();
+}
+
+void HeadlessFormModel::setNextFileDialogPath(std::string path)
+{
+    std::lock_guard lock(mutex_);
+    Text fileName = systemToGbk(path);
+    nextFileDialogAnswer_ = DialogAnswer{std::move(fileName), std::move(path)};
 }
 
 void HeadlessFormModel::setObserver(std::function<void(const Record&)> observer)

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kw {
@@ -43,6 +44,7 @@ public:
     bool loadWindow(Window window, bool modal) override;
     void destroyWindow(Window window) override;
     bool showFileDialog(WindowRef window, Control dialog) override;
+    std::string readFilePath(WindowRef window, Control dialog) override;
     void showMessage(WindowRef owner, std::string_view caption, std::string_view text) override;
     std::uint64_t loadedInstance(Window window) override;
 
@@ -58,6 +60,9 @@ public:
     void userClose(Window window);
     // The next showFileDialog confirms this name, or cancels when nullopt.
     void setNextFileDialogAnswer(std::optional<Text> fileName);
+    // The next showFileDialog confirms this path, given as the system names
+    // it (as a real dialog hands back a name that GBK may not hold).
+    void setNextFileDialogPath(std::string path);
 
     // --- what a test observes ---------------------------------------------
     // Called after every operation, outside the lock, on the calling thread.
@@ -75,6 +80,13 @@ private:
         bool visible = true;
         bool disabled = false;
         std::uint64_t version = 1; // raised by every change of text
+        // The path a dialog confirmed, as the system names it, until the
+        // text is written again.
+        std::optional<std::string> chosenPath = std::nullopt;
+    };
+    struct DialogAnswer {
+        Text fileName;
+        std::optional<std::string> path;
     };
     struct WindowState {
         bool loaded = false;
@@ -97,7 +109,7 @@ private:
     std::map<Window, WindowState> windows_;
     std::uint64_t nextInstance_ = 1;
     std::uint64_t generation_ = 0; // counts changes, for waitUntil
-    std::optional<Text> nextFileDialogAnswer_;
+    std::optional<DialogAnswer> nextFileDialogAnswer_;
     std::vector<std::pair<Text, Text>> messages_;
     std::function<void(const Record&)> observer_;
 };
