@@ -6,7 +6,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
 .PHONY: run test check deps build build-asan build-tsan test-asan test-tsan build-fuzz fuzz demo bench format clean \
-	package package-check
+	package package-check screenshots
 FUZZ_SECONDS ?= 60
 
 deps:
@@ -74,6 +74,11 @@ package: build
 # unpacked and validated, and the unpacked kwtool started under Xvfb.
 package-check: package
 	@scripts/check-package.sh build-package build
+
+# The screenshots in docs/ that the README shows: the program under Xvfb
+# against the offline engine, built into build-demo.
+screenshots: deps
+	@JOBS=$(JOBS) scripts/screenshots.sh
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
