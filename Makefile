@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: run test check deps build build-asan build-tsan test-asan test-tsan build-fuzz fuzz demo bench format clean
+.PHONY: run test check deps build build-asan build-tsan test-asan test-tsan build-fuzz fuzz demo bench format clean \
+	package package-check screenshots
 FUZZ_SECONDS ?= 60
 
 deps:
@@ -65,8 +66,22 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS) --target kw_bench
 	@build-bench/bench/kw_bench
 
+# The Debian package, made by CPack from the build tree into build-package/.
+package: build
+	@cpack --config build/CPackConfig.cmake -B build-package
+
+# The package as a user's system gets it: its dependencies, its files
+# unpacked and validated, and the unpacked kwtool started under Xvfb.
+package-check: package
+	@scripts/check-package.sh build-package build
+
+# The screenshots in docs/ that the README shows: the program under Xvfb
+# against the offline engine, built into build-demo.
+screenshots: deps
+	@JOBS=$(JOBS) scripts/screenshots.sh
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz build-demo build-bench
+	rm -rf build build-asan build-tsan build-fuzz build-demo build-bench build-package

@@ -42,15 +42,14 @@ bool failWith(int error, std::string* reason)
     return false;
 }
 
-bool writeFileAs(std::string_view name, const Bytes& data, ExistingFile existing, std::string* reason)
+bool writeFileAs(const std::string& path, const Bytes& data, ExistingFile existing, std::string* reason)
 {
-    if (name.empty())
+    if (path.empty())
         return failWith(ENOENT, reason);
     // The C library would stop at a NUL and write to a different file.
-    if (name.find('\0') != std::string_view::npos)
+    if (path.find('\0') != std::string::npos)
         return failWith(EINVAL, reason);
 
-    const std::string path = gbkToSystem(name);
     errno = 0;
     FileHandle file(std::fopen(path.c_str(), existing == ExistingFile::replace ? "wb" : "wbx"));
     if (!file)
@@ -68,9 +67,9 @@ bool writeFileAs(std::string_view name, const Bytes& data, ExistingFile existing
 
 } // namespace
 
-bool writeFile(std::string_view name, const Bytes& data, std::string* reason)
+bool writeFile(std::string_view path, const Bytes& data, std::string* reason)
 {
-    return writeFileAs(name, data, ExistingFile::replace, reason);
+    return writeFileAs(std::string(path), data, ExistingFile::replace, reason);
 }
 
 void exportText(FormModel& form, WindowRef filterWindow)
@@ -79,7 +78,9 @@ void exportText(FormModel& form, WindowRef filterWindow)
     // the path chosen last.
     if (!form.showFileDialog(filterWindow, Control::通用对话框1))
         return;
-    const Text chosen = form.readProperty(filterWindow, Control::通用对话框1, TextProperty::fileName);
+    // The path as the system names it, not the GBK fileName: a name with a
+    // character GBK cannot hold would otherwise be written under another.
+    const std::string chosen = form.readFilePath(filterWindow, Control::通用对话框1);
     if (chosen.empty())
         return;
 
@@ -88,13 +89,13 @@ void exportText(FormModel& form, WindowRef filterWindow)
     // completed name was never asked about, so it is created but never
     // replaced.
     const bool extensionAdded = !endsWithTextFileExtension(chosen);
-    const Text target = extensionAdded ? concatTexts(chosen, TextFileExtension) : chosen;
+    const std::string target = extensionAdded ? chosen + std::string(TextFileExtension) : chosen;
 
     const Bytes data = textToBytes(form.readProperty(filterWindow, Control::编辑框1, TextProperty::text));
     std::string reason;
     if (!writeFileAs(target, data, extensionAdded ? ExistingFile::keep : ExistingFile::replace, &reason))
         form.showMessage(filterWindow, gbk::ExportFailedCaption,
-                         concatTexts(gbk::ExportFailedText, target, "\r\n", reason));
+                         concatTexts(gbk::ExportFailedText, systemToGbk(target), "\r\n", reason));
 }
 
 } // namespace kw

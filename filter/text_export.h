@@ -11,8 +11,9 @@ namespace kw {
 // The click handler of FilterWindow's 按钮1 (GUI thread).
 void exportText(FormModel& form, WindowRef filterWindow);
 
-// Creates or truncates the file and writes all of data. On failure returns
-// false and, when asked, the system's reason.
-bool writeFile(std::string_view name, const Bytes& data, std::string* reason = nullptr);
+// Creates or truncates the file, named as the system names it, and writes
+// all of data. On failure returns false and, when asked, the system's reason
+// (GBK).
+bool writeFile(std::string_view path, const Bytes& data, std::string* reason = nullptr);
 
 } // namespace kw

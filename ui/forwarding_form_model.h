@@ -39,6 +39,7 @@ public:
     bool loadWindow(Window window, bool modal) override { return inner_.loadWindow(window, modal); }
     void destroyWindow(Window window) override { inner_.destroyWindow(window); }
     bool showFileDialog(WindowRef window, Control dialog) override { return inner_.showFileDialog(window, dialog); }
+    std::string readFilePath(WindowRef window, Control dialog) override { return inner_.readFilePath(window, dialog); }
     void showMessage(WindowRef owner, std::string_view caption, std::string_view text) override
     {
         inner_.showMessage(owner, caption, text);

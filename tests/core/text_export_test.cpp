@@ -55,6 +55,12 @@ protected:
         form.setNextFileDialogAnswer(std::move(chosen));
         exportText(form, filterWindow);
     }
+    // Clicks 导出文本 with the dialog answering a path as the system names it.
+    void exportAsPath(std::string path)
+    {
+        form.setNextFileDialogPath(std::move(path));
+        exportText(form, filterWindow);
+    }
 
     Text dialogFileName() { return form.readProperty(filterWindow, Control::通用对话框1, TextProperty::fileName); }
 
@@ -118,6 +124,41 @@ TEST_F(TextExportTest, AGbkNameBecomesTheSystemsName)
     exportAs(folder / "\xbd\xe1\xb9\xfb");                                              // 结果 in GBK
     EXPECT_EQ(folder.entries(), std::set<std::string>{"\xe7\xbb\x93\xe6\x9e\x9c.txt"}); // 结果.txt in UTF-8
     EXPECT_TRUE(form.messages().empty());
+}
+
+// The dialog hands back the path as the system names it. A name with a
+// character GBK cannot hold is written under that very name, not under its
+// GBK approximation ("W?rter.txt"), and one that cannot be created is
+// reported.
+TEST_F(TextExportTest, ANameGbkCannotHoldIsWrittenUnderThatName)
+{
+    const struct {
+        const char* what;
+        std::string chosen;
+        std::string written; // empty when nothing can be written
+    } cases[] = {
+        {"a Latin letter", "W\xc3\xb6rter", "W\xc3\xb6rter.txt"},
+        {"an emoji with the extension", "\xf0\x9f\x98\x80.txt", "\xf0\x9f\x98\x80.txt"},
+        {"Chinese beside them", "\xe7\xbb\x93\xe6\x9e\x9c \xc3\xb6\xf0\x9f\x98\x80", // 结果 ö😀
+         "\xe7\xbb\x93\xe6\x9e\x9c \xc3\xb6\xf0\x9f\x98\x80.txt"},
+        {"in a folder that does not exist", "missing/W\xc3\xb6rter", ""},
+    };
+    setBox(GbkLines);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder own;
+        exportAsPath(own / c.chosen);
+        if (c.written.empty()) {
+            EXPECT_TRUE(own.entries().empty());
+            ASSERT_EQ(form.messages().size(), 1u);
+            // The message is GBK: each byte of what it cannot hold shows as '?'.
+            EXPECT_EQ(form.messages().back().second, failureText(own / "missing/W??rter.txt", ENOENT));
+            continue;
+        }
+        EXPECT_EQ(own.entries(), std::set<std::string>{c.written});
+        EXPECT_EQ(fileBytes(own / c.written), std::string(GbkLines));
+        EXPECT_TRUE(form.messages().empty());
+    }
 }
 
 // The dialog asked before handing back an existing name with the extension.

@@ -66,7 +66,7 @@ wait_for 10 xdotool search --name "^panel$" || { cat "$work/trayer.log" >&2; fai
 panel=$(xdotool search --name '^panel$' | head -1)
 
 layout=$("$probe")
-read -r filter_x filter_y <<<"$layout"
+read -r filter_x filter_y <<<"$(awk '$1 == "filter" {print $2 + int($4 / 2), $3 + int($5 / 2)}' <<<"$layout")"
 
 # Started from another folder than its own.
 (cd "$work" && exec "$kwtool") >"$work/kwtool.log" 2>&1 &

@@ -50,6 +50,39 @@ Text randomBytes(std::mt19937& random)
     return text;
 }
 
+// An environment variable set for a scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value) : name_(name), previous_(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (previous_.isNull())
+            qunsetenv(name_);
+        else
+            qputenv(name_, previous_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    QByteArray previous_;
+};
+
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const QString& folder) : previous_(QDir::currentPath()) { QDir::setCurrent(folder); }
+    ~ScopedWorkingFolder() { QDir::setCurrent(previous_); }
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+private:
+    QString previous_;
+};
+
 } // namespace
 
 class FormModelTest : public QObject {
@@ -311,6 +344,10 @@ private slots:
                                     << "result..txt";
         QTest::newRow("Chinese name") << "结果"
                                       << "结果.txt";
+        QTest::newRow("a letter GBK cannot hold") << "Wörter"
+                                                  << "Wörter.txt";
+        QTest::newRow("an emoji") << "结果 😀"
+                                  << "结果 😀.txt";
     }
     void saveDialogNamesAndExtension()
     {
@@ -328,8 +365,94 @@ private slots:
             chooser.typeAndAccept(typed);
         });
         QVERIFY(form.showFileDialog(Window::FilterWindow, Control::通用对话框1));
+        // The logic's GBK name, and the path as the system names it, exactly.
         QCOMPARE(form.readProperty(Window::FilterWindow, Control::通用对话框1, TextProperty::fileName),
                  displayToGbk(folder.filePath(chosen), LineBreaks::single));
+        QCOMPARE(form.readFilePath(Window::FilterWindow, Control::通用对话框1),
+                 QFile::encodeName(folder.filePath(chosen)).toStdString());
+    }
+
+    // The chosen path lasts until the name is written or the window goes.
+    void theChosenPathFollowsTheFileName()
+    {
+        QTemporaryDir folder;
+        QtProgramUnderTest program;
+        QtFormModel& form = program.form;
+        QCOMPARE(form.readFilePath(Window::FilterWindow, Control::通用对话框1), std::string());
+        QVERIFY(form.loadWindow(Window::FilterWindow, false));
+        QCOMPARE(form.readFilePath(Window::FilterWindow, Control::通用对话框1), std::string());
+        form.setNextFileDialogHook([&](QDialog& dialog) {
+            auto& chooser = dynamic_cast<TextSaveDialog&>(dialog);
+            chooser.setDirectory(folder.path());
+            chooser.typeAndAccept(QStringLiteral("Wörter"));
+        });
+        QVERIFY(form.showFileDialog(Window::FilterWindow, Control::通用对话框1));
+        const std::string chosen = QFile::encodeName(folder.filePath(QStringLiteral("Wörter.txt"))).toStdString();
+        QCOMPARE(form.readFilePath(Window::FilterWindow, Control::通用对话框1), chosen);
+        // A cancelled dialog keeps it.
+        form.setNextFileDialogHook([](QDialog& dialog) { dialog.reject(); });
+        QVERIFY(!form.showFileDialog(Window::FilterWindow, Control::通用对话框1));
+        QCOMPARE(form.readFilePath(Window::FilterWindow, Control::通用对话框1), chosen);
+
+        // 结果 in GBK, written by the program: the system's name of that text.
+        form.writeProperty(Window::FilterWindow, Control::通用对话框1, TextProperty::fileName,
+                           "/tmp/\xbd\xe1\xb9\xfb.txt");
+        QCOMPARE(form.readFilePath(Window::FilterWindow, Control::通用对话框1), std::string("/tmp/结果.txt"));
+
+        form.setNextFileDialogHook([&](QDialog& dialog) {
+            auto& chooser = dynamic_cast<TextSaveDialog&>(dialog);
+            chooser.setDirectory(folder.path());
+            chooser.typeAndAccept(QStringLiteral("Wörter"));
+        });
+        QVERIFY(form.showFileDialog(Window::FilterWindow, Control::通用对话框1));
+        form.widget(Window::FilterWindow)->close();
+        QCOMPARE(form.readFilePath(Window::FilterWindow, Control::通用对话框1), std::string());
+        QVERIFY(form.loadWindow(Window::FilterWindow, false));
+        QCOMPARE(form.readFilePath(Window::FilterWindow, Control::通用对话框1), std::string());
+    }
+
+    // Before a file has been chosen the dialog opens in the user's documents
+    // folder, never in the working folder (for an installed program the
+    // folder it was installed in).
+    void saveDialogStartsInTheDocumentsFolder_data()
+    {
+        QTest::addColumn<QString>("userDirs"); // the user's folder settings, empty for none
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QString>("opensIn");
+        QTest::newRow("the folder the user's settings name") << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                                                             << QStringList{"Dokumente", "Documents"} << "Dokumente";
+        QTest::newRow("the standard folder") << "" << QStringList{"Documents"} << "Documents";
+        QTest::newRow("the home folder when there is none") << "" << QStringList{} << "";
+    }
+    void saveDialogStartsInTheDocumentsFolder()
+    {
+        QFETCH(QString, userDirs);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, opensIn);
+        QTemporaryDir home;
+        QTemporaryDir config;
+        QTemporaryDir working;
+        for (const QString& name : folders)
+            QVERIFY(QDir(home.path()).mkdir(name));
+        if (!userDirs.isEmpty()) {
+            QFile settings(config.filePath(QStringLiteral("user-dirs.dirs")));
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write(userDirs.toUtf8());
+        }
+        const ScopedVariable homeVariable("HOME", QFile::encodeName(home.path()));
+        const ScopedVariable configVariable("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        const ScopedWorkingFolder inWorkingFolder(working.path());
+
+        QtProgramUnderTest program;
+        QtFormModel& form = program.form;
+        QVERIFY(form.loadWindow(Window::FilterWindow, false));
+        QString openedIn;
+        form.setNextFileDialogHook([&](QDialog& dialog) {
+            openedIn = dynamic_cast<TextSaveDialog&>(dialog).directory().absolutePath();
+            dialog.reject();
+        });
+        QVERIFY(!form.showFileDialog(Window::FilterWindow, Control::通用对话框1));
+        QCOMPARE(openedIn, opensIn.isEmpty() ? home.path() : home.filePath(opensIn));
     }
 
     void saveDialogAsksBeforeReplacingTheFinalName()

@@ -151,6 +151,34 @@ private slots:
             });
     }
 
+    // A name that GBK cannot hold is saved under that very name, and the
+    // dialog proposes it again as it was chosen.
+    void aNameGbkCannotHoldIsSavedUnderThatName()
+    {
+        QTemporaryDir folder;
+        const QString name = QStringLiteral("Wörter 😀");
+        const QString target = folder.filePath(name + QStringLiteral(".txt"));
+        withFilterWindow("a\r\nb\r\n", "b", "", [&] {
+            QTRY_COMPARE_WITH_TIMEOUT(read(Window::FilterWindow, Control::编辑框1), Text("a\r\n"), 10000);
+            program->form.setNextFileDialogHook([&](QDialog& dialog) {
+                auto& chooser = dynamic_cast<TextSaveDialog&>(dialog);
+                chooser.setDirectory(folder.path());
+                chooser.typeAndAccept(name);
+            });
+            clickExport();
+            QCOMPARE(filesIn(folder.path()), QStringList{name + QStringLiteral(".txt")});
+            QCOMPARE(fileBytes(target), QByteArray("a\r\n"));
+
+            QString proposed;
+            program->form.setNextFileDialogHook([&](QDialog& dialog) {
+                proposed = dynamic_cast<TextSaveDialog&>(dialog).selectedFiles().value(0);
+                dialog.reject();
+            });
+            clickExport();
+            QCOMPARE(proposed, target);
+        });
+    }
+
     void cancellingTheDialogWritesNothing()
     {
         // The working folder too: a cancelled export must not write a file

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kw {
@@ -107,6 +108,14 @@ public:
     // still completes a name that lacks ".txt", but then never replaces an
     // existing file, since nobody was asked about it.)
     virtual bool showFileDialog(WindowRef window, Control dialog) = 0;
+    // The file that the dialog control's fileName names, as the system
+    // names it: the bytes that opening the file takes. fileName is GBK like
+    // every text of the program and cannot hold every character a file
+    // name may have (ö, an emoji); this holds them all. After a confirmed
+    // dialog it is exactly the path the user chose; after a write of
+    // fileName, that text in the system's encoding. Empty while the window
+    // is not loaded.
+    virtual std::string readFilePath(WindowRef window, Control dialog) = 0;
 
     // A message box owned by the window (GUI thread): the caption, the text,
     // the warning icon and one OK button; returns when the user has read it.

@@ -1,5 +1,6 @@
 #include "ui/form/form_state.h"
 
+#include "text/system_text.h"
 #include "ui/form/window_designs.h"
 
 #include <algorithm>
@@ -79,6 +80,7 @@ FormState::TextChange FormState::writeText(WindowRef window, Control control, st
     state->text.assign(value);
     ++state->version;
     state->displayHoldsText = false;
+    state->chosenPath.reset();
     if (DisplayChange* change = changeLocked(window, control)) {
         change->replacement = state->text;
         change->appended.clear();
@@ -105,6 +107,27 @@ FormState::TextChange FormState::appendText(WindowRef window, Control control, s
     state->text.append(text);
     ++state->version;
     return {Outcome::done, wakeLocked()};
+}
+
+FormState::TextChange FormState::chooseFile(WindowRef window, Control dialog, std::string_view fileName,
+                                            std::string path)
+{
+    const TextChange change = writeText(window, dialog, fileName);
+    if (change.outcome == Outcome::done) {
+        std::lock_guard lock(mutex_);
+        if (ControlState* state = findLocked(window, dialog))
+            state->chosenPath = std::move(path);
+    }
+    return change;
+}
+
+std::optional<std::string> FormState::filePath(WindowRef window, Control dialog)
+{
+    std::lock_guard lock(mutex_);
+    const ControlState* state = findLocked(window, dialog);
+    if (!state)
+        return std::nullopt;
+    return state->chosenPath ? *state->chosenPath : gbkToSystem(state->text);
 }
 
 std::optional<bool> FormState::readFlag(WindowRef window, Control control, FlagProperty property)
@@ -154,6 +177,7 @@ std::uint64_t FormState::load(Window window)
         control.visible = visible;
         control.disabled = false;
         control.displayHoldsText = false;
+        control.chosenPath.reset();
     };
     start(state.controls[Control::Window], design.caption, true);
     for (const ControlDesign& control : design.controls)

@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -70,6 +71,13 @@ public:
     // Only an edit box takes appended text; for any other control it is
     // dropped.
     TextChange appendText(WindowRef window, Control control, std::string_view text);
+    // A dialog control's file, confirmed in a save dialog: its name as GBK
+    // text (a write of it) and the path exactly as the system names it.
+    TextChange chooseFile(WindowRef window, Control dialog, std::string_view fileName, std::string path);
+    // The dialog control's file as the system names it: the path chosen,
+    // until the file name is written again; else the file name converted.
+    // nullopt when dropped.
+    std::optional<std::string> filePath(WindowRef window, Control dialog);
     // nullopt when dropped.
     std::optional<bool> readFlag(WindowRef window, Control control, FlagProperty property);
     // False when dropped.
@@ -121,6 +129,8 @@ private:
         bool appendable = false;
         // From the user's edit until refresh: the display holds the text.
         bool displayHoldsText = false;
+        // A dialog control's path as chosen; none once its name is written.
+        std::optional<std::string> chosenPath;
     };
     struct Remembered {
         Window window;

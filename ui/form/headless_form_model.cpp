@@ -1,5 +1,7 @@
 #include "ui/form/headless_form_model.h"
 
+#include "text/system_text.h"
+
 #include <utility>
 
 namespace kw {
@@ -115,15 +117,23 @@ void HeadlessFormModel::destroyWindow(Window window)
 
 bool HeadlessFormModel::showFileDialog(WindowRef window, Control dialog)
 {
-    std::optional<Text> answer;
+    std::optional<std::pair<Text, std::string>> answer;
     {
         std::lock_guard lock(mutex_);
         answer = std::exchange(nextFileDialogAnswer_, std::nullopt);
     }
-    if (answer && state_.writeText(window, dialog, *answer).outcome != FormState::Outcome::done)
+    if (answer && state_.chooseFile(window, dialog, answer->first, answer->second).outcome != FormState::Outcome::done)
         answer.reset();
-    notify({Operation::fileDialog, window.window, dialog, answer.value_or(Text())});
+    notify({Operation::fileDialog, window.window, dialog, answer ? answer->first : Text()});
     return answer.has_value();
+}
+
+std::string HeadlessFormModel::readFilePath(WindowRef window, Control dialog)
+{
+    std::string path = state_.filePath(window, dialog).value_or(std::string());
+    const FormState::TextReading fileName = state_.readText(window, dialog, std::nullopt);
+    notify({Operation::read, window.window, dialog, fileName.value ? fileName.value->text : Text()});
+    return path;
 }
 
 void HeadlessFormModel::showMessage(WindowRef owner, std::string_view caption, std::string_view text)
@@ -178,7 +188,16 @@ void HeadlessFormModel::userClose(Window window)
 void HeadlessFormModel::setNextFileDialogAnswer(std::optional<Text> fileName)
 {
     std::lock_guard lock(mutex_);
-    nextFileDialogAnswer_ = std::move(fileName);
+    if (fileName)
+        nextFileDialogAnswer_.emplace(*fileName, gbkToSystem(*fileName));
+    else
+        nextFileDialogAnswer_.reset();
+}
+
+void HeadlessFormModel::setNextFileDialogPath(std::string path)
+{
+    std::lock_guard lock(mutex_);
+    nextFileDialogAnswer_.emplace(systemToGbk(path), std::move(path));
 }
 
 void HeadlessFormModel::setObserver(std::function<void(const Record&)> observer)

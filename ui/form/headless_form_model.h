@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kw {
@@ -44,6 +45,7 @@ public:
     bool loadWindow(Window window, bool modal) override;
     void destroyWindow(Window window) override;
     bool showFileDialog(WindowRef window, Control dialog) override;
+    std::string readFilePath(WindowRef window, Control dialog) override;
     void showMessage(WindowRef owner, std::string_view caption, std::string_view text) override;
     std::uint64_t loadedInstance(Window window) override;
 
@@ -59,6 +61,9 @@ public:
     void userClose(Window window);
     // The next showFileDialog confirms this name, or cancels when nullopt.
     void setNextFileDialogAnswer(std::optional<Text> fileName);
+    // The next showFileDialog confirms this path, given as the system names
+    // it (as a real dialog hands back a name that GBK may not hold).
+    void setNextFileDialogPath(std::string path);
 
     // --- what a test observes ---------------------------------------------
     // Called after every operation, outside the lock, on the calling thread.
@@ -80,7 +85,9 @@ private:
     FormEvents* events_;
     std::uint64_t generation_ = 0;                              // counts changes, for waitUntil
     std::map<std::pair<Window, Control>, std::size_t> appends_; // of the current loadings
-    std::optional<Text> nextFileDialogAnswer_;
+    // What the next save dialog confirms: the file name, and the path as
+    // the system names it.
+    std::optional<std::pair<Text, std::string>> nextFileDialogAnswer_;
     std::vector<std::pair<Text, Text>> messages_;
     std::function<void(const Record&)> observer_;
 };

@@ -127,7 +127,7 @@ void DesignedWindow::buildControls()
             break;
         }
         case ControlKind::CommonDlg:
-            fileNames_[design.name] = Text();
+            fileChoices_[design.name] = FileChoice{};
             continue;
         }
         widget->setGeometry(design.left, design.top, design.width, design.height);
@@ -162,8 +162,8 @@ Text DesignedWindow::readText(Control control) const
 {
     if (control == Control::Window)
         return caption_.bytes();
-    if (const auto it = fileNames_.find(control); it != fileNames_.end())
-        return it->second;
+    if (const auto it = fileChoices_.find(control); it != fileChoices_.end())
+        return it->second.fileName;
     const EdgeControl* text = textControl(control);
     return text ? text->readText() : Text();
 }
@@ -175,8 +175,8 @@ void DesignedWindow::writeText(Control control, std::string_view value)
         setWindowTitle(caption_.assign(value).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
         return;
     }
-    if (const auto it = fileNames_.find(control); it != fileNames_.end()) {
-        it->second.assign(value);
+    if (const auto it = fileChoices_.find(control); it != fileChoices_.end()) {
+        it->second = FileChoice{Text(value), QString()};
         return;
     }
     if (EdgeControl* text = textControl(control))
@@ -187,6 +187,21 @@ bool DesignedWindow::appendText(Control control, std::string_view value)
 {
     EdgeControl* text = textControl(control);
     return text && text->appendText(value);
+}
+
+QString DesignedWindow::filePath(Control dialog) const
+{
+    const auto it = fileChoices_.find(dialog);
+    if (it == fileChoices_.end())
+        return QString();
+    const FileChoice& choice = it->second;
+    return choice.chosenPath.isEmpty() ? gbkToDisplay(choice.fileName, LineBreaks::single) : choice.chosenPath;
+}
+
+void DesignedWindow::keepChosenPath(Control dialog, const QString& path)
+{
+    if (const auto it = fileChoices_.find(dialog); it != fileChoices_.end())
+        it->second.chosenPath = path;
 }
 
 void DesignedWindow::fitOuterSize()

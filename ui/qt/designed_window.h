@@ -46,6 +46,13 @@ public:
     void writeText(Control control, std::string_view value);
     bool appendText(Control control, std::string_view value);
 
+    // A dialog control's file as the system names it: the path the user
+    // chose, exactly, until its file name is written again; otherwise the
+    // file name. The GBK file name cannot hold every character of a path.
+    QString filePath(Control dialog) const;
+    // After the chosen path's file name has been written.
+    void keepChosenPath(Control dialog, const QString& path);
+
     // After its destruction a window reports nothing any more.
     void stopReporting() { reports_ = {}; }
 
@@ -78,7 +85,11 @@ private:
     QWidget* client_ = nullptr;
     std::map<Control, QWidget*> widgets_;
     std::map<Control, EdgeControl*> textControls_;
-    std::map<Control, Text> fileNames_; // the dialog controls
+    struct FileChoice {
+        Text fileName;
+        QString chosenPath; // empty when the file name was written
+    };
+    std::map<Control, FileChoice> fileChoices_; // the dialog controls
 };
 
 } // namespace kw

@@ -4,6 +4,7 @@
 #include "ui/qt/text_save_dialog.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -325,19 +326,30 @@ bool QtFormModel::showFileDialog(WindowRef window, Control dialog)
         if (!design || design->kind != ControlKind::CommonDlg)
             return;
         const std::uint64_t instance = loading.instance;
-        const QString proposed = gbkToDisplay(loading.widget->readText(dialog), LineBreaks::single);
-        TextSaveDialog chooser(loading.widget.get(), qtNameFilters(gbk::ExportFilter), proposed);
+        TextSaveDialog chooser(loading.widget.get(), qtNameFilters(gbk::ExportFilter),
+                               loading.widget->filePath(dialog));
         fileDialogSeam_.arm(chooser);
         const bool accepted = chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty();
         // The window may have gone while the dialog was open.
         Loading* still = find({window.window, instance});
         if (!accepted || !still)
             return;
-        changed(mirror_.write({window.window, instance}, dialog,
-                              displayToGbk(chooser.selectedFiles().first(), LineBreaks::single)));
+        const QString path = chooser.selectedFiles().first();
+        // On the GUI thread the widget shows the written name at once; the
+        // exact path is kept beside it.
+        changed(mirror_.write({window.window, instance}, dialog, displayToGbk(path, LineBreaks::single)));
+        still->widget->keepChosenPath(dialog, path);
         confirmed = true;
     });
     return confirmed;
+}
+
+std::string QtFormModel::readFilePath(WindowRef window, Control dialog)
+{
+    std::string path;
+    onLoadedWindow(window,
+                   [&](Loading& loading) { path = QFile::encodeName(loading.widget->filePath(dialog)).toStdString(); });
+    return path;
 }
 
 void QtFormModel::showMessage(WindowRef owner, std::string_view caption, std::string_view text)

@@ -55,6 +55,7 @@ public:
     bool loadWindow(Window window, bool modal) override;
     void destroyWindow(Window window) override;
     bool showFileDialog(WindowRef window, Control dialog) override;
+    std::string readFilePath(WindowRef window, Control dialog) override;
     void showMessage(WindowRef owner, std::string_view caption, std::string_view text) override;
     std::uint64_t loadedInstance(Window window) override;
 

@@ -2,7 +2,9 @@
 
 #include "text/gbk_edge.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace kw {
 
@@ -18,6 +20,14 @@ QStringList qtNameFilters(std::string_view pairs)
     return filters;
 }
 
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 TextSaveDialog::TextSaveDialog(QWidget* owner, const QStringList& nameFilters, const QString& proposedPath)
     : QFileDialog(owner)
 {
@@ -31,7 +41,9 @@ TextSaveDialog::TextSaveDialog(QWidget* owner, const QStringList& nameFilters, c
     // Only the owner window is blocked: the tray menu and the other window
     // keep working while the dialog is open.
     setWindowModality(Qt::WindowModal);
-    if (!proposedPath.isEmpty())
+    if (proposedPath.isEmpty())
+        setDirectory(documentsFolder());
+    else
         selectFile(proposedPath);
 }
 
