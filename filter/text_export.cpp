@@ -2,6 +2,7 @@
 
 #include "text/gbk_texts.h"
 #include "text/system_text.h"
+#include "ui/form/filter_window_view.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -72,15 +73,14 @@ bool writeFile(std::string_view path, const Bytes& data, std::string* reason)
     return writeFileAs(std::string(path), data, ExistingFile::replace, reason);
 }
 
-void exportText(FormModel& form, WindowRef filterWindow)
+void exportText(FormModel& form, WindowRef filterWindowRef)
 {
+    FilterWindowView filterWindow(form, filterWindowRef.instance);
     // A cancelled dialog ends the export: nothing is written, not even to
     // the path chosen last.
-    if (!form.showFileDialog(filterWindow, Control::通用对话框1))
+    if (!filterWindow.chooseExportFile())
         return;
-    // The path as the system names it, not the GBK fileName: a name with a
-    // character GBK cannot hold would otherwise be written under another.
-    const std::string chosen = form.readFilePath(filterWindow, Control::通用对话框1);
+    const std::string chosen = filterWindow.exportPath();
     if (chosen.empty())
         return;
 
@@ -91,11 +91,11 @@ void exportText(FormModel& form, WindowRef filterWindow)
     const bool extensionAdded = !endsWithTextFileExtension(chosen);
     const std::string target = extensionAdded ? chosen + std::string(TextFileExtension) : chosen;
 
-    const Bytes data = textToBytes(form.readProperty(filterWindow, Control::编辑框1, TextProperty::text));
+    const Bytes data = textToBytes(filterWindow.list());
     std::string reason;
     if (!writeFileAs(target, data, extensionAdded ? ExistingFile::keep : ExistingFile::replace, &reason))
-        form.showMessage(filterWindow, gbk::ExportFailedCaption,
-                         concatTexts(gbk::ExportFailedText, systemToGbk(target), "\r\n", reason));
+        filterWindow.showExportFailure(gbk::ExportFailedCaption,
+                                       concatTexts(gbk::ExportFailedText, systemToGbk(target), LineBreak, reason));
 }
 
 } // namespace kw

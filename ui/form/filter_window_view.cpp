@@ -44,9 +44,9 @@ bool FilterWindowView::chooseExportFile()
     return form_.showFileDialog(window_, Control::通用对话框1);
 }
 
-Text FilterWindowView::exportFileName()
+std::string FilterWindowView::exportPath()
 {
-    return form_.readProperty(window_, Control::通用对话框1, TextProperty::fileName);
+    return form_.readFilePath(window_, Control::通用对话框1);
 }
 
 void FilterWindowView::showExportFailure(std::string_view caption, std::string_view text)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kw {
@@ -34,7 +35,9 @@ public:
     Text list();
     // The save dialog of 通用对话框1; false when the user cancelled.
     bool chooseExportFile();
-    Text exportFileName();
+    // The chosen file as the system names it: a name with a character GBK
+    // cannot hold is written under that very name.
+    std::string exportPath();
     void showExportFailure(std::string_view caption, std::string_view text);
 
 private:
