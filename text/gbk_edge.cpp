@@ -49,34 +49,9 @@ Text displayToGbk(const QString& shown, LineBreaks breaks)
     return text;
 }
 
-QString EdgeText::assign(std::string_view bytes)
+QString appendedToDisplay(std::string_view bytes, bool completesLineBreak, LineBreaks breaks)
 {
-    bytes_.assign(bytes);
-    userEdited_ = false;
-    return gbkToDisplay(bytes_, breaks_);
-}
-
-QString EdgeText::append(std::string_view bytes, const QString& shown)
-{
-    if (userEdited_) {
-        bytes_ = displayToGbk(shown, breaks_);
-        userEdited_ = false;
-    }
-    // A CR LF split across two appends must still show as one break: decode
-    // the appended piece together with the byte before it when that is a CR.
-    const bool joinsBreak = !bytes_.empty() && bytes_.back() == '\r' && !bytes.empty() && bytes.front() == '\n';
-    bytes_.append(bytes);
-    return gbkToDisplay(joinsBreak ? bytes.substr(1) : bytes, breaks_);
-}
-
-Text EdgeText::read(const QString& shown) const
-{
-    return userEdited_ ? displayToGbk(shown, breaks_) : bytes_;
-}
-
-std::size_t EdgeText::size(const QString& shown) const
-{
-    return userEdited_ ? displayToGbk(shown, breaks_).size() : bytes_.size();
+    return gbkToDisplay(completesLineBreak ? bytes.substr(1) : bytes, breaks);
 }
 
 } // namespace kw

@@ -2,10 +2,9 @@
 // The one place where Text (GBK bytes) meets the toolkit's strings.
 //
 // Conversion alone cannot give back every byte string: bytes that are not
-// valid GBK, and bare CR or LF, have no faithful display form. A control
-// therefore keeps the bytes the program gave it in an EdgeText; reads return
-// those bytes until the user edits the control, and only then is the shown
-// string converted back.
+// valid GBK, and bare CR or LF, have no faithful display form. The program's
+// bytes are therefore kept by the state of the windows, never by a widget;
+// a widget only shows them, and what the user types is converted back.
 
 #include "text/text.h"
 
@@ -22,31 +21,9 @@ QString gbkToDisplay(std::string_view text, LineBreaks breaks);
 // becomes CR LF. Characters GBK cannot hold become '?'.
 Text displayToGbk(const QString& shown, LineBreaks breaks);
 
-class EdgeText {
-public:
-    explicit EdgeText(LineBreaks breaks) : breaks_(breaks) {}
-
-    // The program replaces the content; returns the string to show.
-    QString assign(std::string_view bytes);
-    // The program appends; returns the string to add to what is shown.
-    // `shown` is the control's current string, used when the user has
-    // edited it since the program last wrote it.
-    QString append(std::string_view bytes, const QString& shown);
-    // What the control holds now, as bytes.
-    Text read(const QString& shown) const;
-    // The size in bytes of what read() would give, without copying it.
-    std::size_t size(const QString& shown) const;
-
-    // The user changed the shown string: from now on it is the truth.
-    void userEdited() { userEdited_ = true; }
-    bool isUserEdited() const { return userEdited_; }
-    // Direct access to the held bytes while they are the truth.
-    const Text& bytes() const { return bytes_; }
-
-private:
-    LineBreaks breaks_;
-    Text bytes_;
-    bool userEdited_ = false;
-};
+// The display string of appended bytes. When they complete a CR LF whose CR
+// is shown already (as a line break of its own), their LF adds nothing: the
+// two together are one line break.
+QString appendedToDisplay(std::string_view bytes, bool completesLineBreak, LineBreaks breaks);
 
 } // namespace kw

@@ -1,5 +1,5 @@
-// Whatever bytes the program puts into a control come back byte for byte
-// until the user edits it; after an edit, the shown string is the truth.
+// How GBK bytes are shown by the widgets, piece by piece, and how what the
+// user typed is read back.
 #include "text/gbk_edge.h"
 #include "text/gbk_texts.h"
 
@@ -10,52 +10,40 @@
 namespace kw {
 namespace {
 
-Text randomBytes(std::mt19937& rng)
+TEST(GbkDisplay, AppendedPiecesShowAsTheWholeTextWould)
 {
-    // Weighted towards the awkward cases: lone CR and LF, CR LF pairs, lead
-    // bytes without a valid trail, bytes GBK does not define.
-    static const std::vector<std::string> pieces{"\r", "\n", "\r\n", "\x80", "\xff",     "\xb0",     "\xb0\xa1",
-                                                 "a",  " ",  "\x7f", "\x01", "\xa1\x40", "\xfe\xfe", "\x81\x30"};
-    std::uniform_int_distribution<std::size_t> count(0, 40);
-    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
-    Text text;
-    for (std::size_t i = count(rng); i > 0; --i)
-        text += pieces[pick(rng)];
-    return text;
-}
-
-TEST(EdgeText, WrittenAndAppendedBytesReadBackExactly)
-{
+    // A box shows a write and then each append on its own; what it shows
+    // must be what the whole text shows as, also where a CR LF is split
+    // between two appends. Pieces are whole characters, as the program's
+    // appends are.
+    static const std::vector<std::string> pieces{"\r",   "\n",   "\r\n",     "a",        " ",
+                                                 "\x7f", "\x01", "\xb0\xa1", "\xa1\x40", "\xfe\xfe"};
     std::mt19937 rng(4286);
+    auto randomText = [&] {
+        Text text;
+        for (std::size_t i = std::uniform_int_distribution<std::size_t>(0, 12)(rng); i > 0; --i)
+            text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(rng)];
+        return text;
+    };
     for (LineBreaks breaks : {LineBreaks::single, LineBreaks::multi}) {
         for (int round = 0; round < 2000; ++round) {
-            EdgeText edge(breaks);
-            const Text first = randomBytes(rng);
-            QString shown = edge.assign(first);
-            Text expected = first;
+            Text whole = randomText();
+            QString shown = gbkToDisplay(whole, breaks);
             for (int appends = round % 4; appends > 0; --appends) {
-                const Text more = randomBytes(rng);
-                shown += edge.append(more, shown);
-                expected += more;
+                const Text more = randomText();
+                shown += appendedToDisplay(more, whole.ends_with('\r') && more.starts_with('\n'), breaks);
+                whole += more;
             }
-            ASSERT_EQ(edge.read(shown), expected) << "round " << round;
-            ASSERT_EQ(edge.size(shown), expected.size());
+            ASSERT_EQ(shown, gbkToDisplay(whole, breaks)) << "round " << round;
         }
     }
 }
 
-TEST(EdgeText, AfterAUserEditTheShownStringIsReadBackAsGbk)
+TEST(GbkDisplay, WhatTheUserTypedIsReadBackAsGbk)
 {
-    EdgeText edge(LineBreaks::multi);
-    QString shown = edge.assign("\x80garbage");
-    edge.userEdited();
-    shown = QString::fromUtf8("手机\n价格");
-    EXPECT_EQ(edge.read(shown), "\xca\xd6\xbb\xfa\r\n\xbc\xdb\xb8\xf1");
-
-    // A program append after the edit keeps the edit and adds the bytes.
-    shown += edge.append("\r\nx", shown);
-    EXPECT_FALSE(edge.isUserEdited());
-    EXPECT_EQ(edge.read(shown), "\xca\xd6\xbb\xfa\r\n\xbc\xdb\xb8\xf1\r\nx");
+    EXPECT_EQ(displayToGbk(QString::fromUtf8("手机\n价格"), LineBreaks::multi), "\xca\xd6\xbb\xfa\r\n\xbc\xdb\xb8\xf1");
+    EXPECT_EQ(displayToGbk(QString::fromUtf8("a\u2029b\u2028c"), LineBreaks::multi), "a\r\nb\r\nc");
+    EXPECT_EQ(displayToGbk(QString::fromUtf8("W\u00f6rter"), LineBreaks::single), "W?rter");
 }
 
 TEST(GbkDisplay, LineBreaksFollowTheKindOfControl)

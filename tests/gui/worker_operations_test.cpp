@@ -110,7 +110,7 @@ private slots:
         QVERIFY(form.loadWindow(Window::FilterWindow, false));
         program.handlers->startMining();
 
-        DialogSeam::Hook whenOpen = [&](QDialog& dialog) {
+        NextShownHook<QDialog>::Hook whenOpen = [&](QDialog& dialog) {
             openDialog = &dialog;
             dialogOpen.open();
         };
@@ -315,7 +315,11 @@ private slots:
         form.widget(Window::FilterWindow)->close();
         QVERIFY(form.loadWindow(Window::FilterWindow, false));
         QTRY_VERIFY_WITH_TIMEOUT(form.widgetsShowEverything(), 5000);
-        QTest::qWait(50); // any late change would have been shown by now
+        // Whatever the GUI thread had been asked to do before this marker
+        // has been done once the marker has run.
+        bool markerRan = false;
+        program.queue.post([&] { markerRan = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(markerRan, 5000);
         QCOMPARE(form.readProperty(Window::FilterWindow, Control::标签1, TextProperty::caption),
                  Text(gbk::DefaultLabelCaption));
         QCOMPARE(form.readProperty(Window::FilterWindow, Control::编辑框1, TextProperty::text), Text());

@@ -127,8 +127,7 @@ void DesignedWindow::buildControls()
             break;
         }
         case ControlKind::CommonDlg:
-            fileChoices_[design.name] = FileChoice{};
-            continue;
+            continue; // a dialog, shown only when asked for
         }
         widget->setGeometry(design.left, design.top, design.width, design.height);
         text->writeText(design.designValue);
@@ -158,12 +157,18 @@ EdgeControl* DesignedWindow::textControl(Control control) const
     return it == textControls_.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// "[*]" is Qt's mark for the modified state; doubled it shows as itself.
+const QString ModifiedMark = QStringLiteral("[*]");
+const QString ShownModifiedMark = QStringLiteral("[*][*]");
+
+} // namespace
+
 Text DesignedWindow::readText(Control control) const
 {
     if (control == Control::Window)
-        return caption_.bytes();
-    if (const auto it = fileChoices_.find(control); it != fileChoices_.end())
-        return it->second.fileName;
+        return displayToGbk(QString(windowTitle()).replace(ShownModifiedMark, ModifiedMark), LineBreaks::single);
     const EdgeControl* text = textControl(control);
     return text ? text->readText() : Text();
 }
@@ -171,37 +176,17 @@ Text DesignedWindow::readText(Control control) const
 void DesignedWindow::writeText(Control control, std::string_view value)
 {
     if (control == Control::Window) {
-        // "[*]" is Qt's mark for the modified state; doubled it shows as itself.
-        setWindowTitle(caption_.assign(value).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
-        return;
-    }
-    if (const auto it = fileChoices_.find(control); it != fileChoices_.end()) {
-        it->second = FileChoice{Text(value), QString()};
+        setWindowTitle(gbkToDisplay(value, LineBreaks::single).replace(ModifiedMark, ShownModifiedMark));
         return;
     }
     if (EdgeControl* text = textControl(control))
         text->writeText(value);
 }
 
-bool DesignedWindow::appendText(Control control, std::string_view value)
+bool DesignedWindow::appendText(Control control, std::string_view value, bool completesLineBreak)
 {
     EdgeControl* text = textControl(control);
-    return text && text->appendText(value);
-}
-
-QString DesignedWindow::filePath(Control dialog) const
-{
-    const auto it = fileChoices_.find(dialog);
-    if (it == fileChoices_.end())
-        return QString();
-    const FileChoice& choice = it->second;
-    return choice.chosenPath.isEmpty() ? gbkToDisplay(choice.fileName, LineBreaks::single) : choice.chosenPath;
-}
-
-void DesignedWindow::keepChosenPath(Control dialog, const QString& path)
-{
-    if (const auto it = fileChoices_.find(dialog); it != fileChoices_.end())
-        it->second.chosenPath = path;
+    return text && text->appendText(value, completesLineBreak);
 }
 
 void DesignedWindow::fitOuterSize()

@@ -5,8 +5,8 @@
 // the menu bar.
 
 #include "ui/form/form_model.h"
-#include "ui/qt/edge_widgets.h"
 #include "ui/form/window_designs.h"
+#include "ui/qt/edge_widgets.h"
 
 #include <QMenuBar>
 #include <QWidget>
@@ -40,18 +40,14 @@ public:
     QWidget* controlWidget(Control control) const;
     EdgeControl* textControl(Control control) const;
 
-    // The caption of the window itself, a control's text or caption, or a
-    // dialog control's file name.
+    // What the window shows as its caption, or a control as its text or
+    // caption, as GBK bytes (the empty text for the dialog control, which
+    // shows nothing).
     Text readText(Control control) const;
+    // Shows the bytes as the window's caption or a control's text.
     void writeText(Control control, std::string_view value);
-    bool appendText(Control control, std::string_view value);
-
-    // A dialog control's file as the system names it: the path the user
-    // chose, exactly, until its file name is written again; otherwise the
-    // file name. The GBK file name cannot hold every character of a path.
-    QString filePath(Control dialog) const;
-    // After the chosen path's file name has been written.
-    void keepChosenPath(Control dialog, const QString& path);
+    // Shows the bytes after an edit box's text (see appendedToDisplay).
+    bool appendText(Control control, std::string_view value, bool completesLineBreak);
 
     // After its destruction a window reports nothing any more.
     void stopReporting() { reports_ = {}; }
@@ -80,16 +76,10 @@ private:
     const Window window_;
     const WindowDesign& design_;
     Reports reports_;
-    EdgeText caption_{LineBreaks::single};
     QMenuBar* menuBar_ = nullptr;
     QWidget* client_ = nullptr;
     std::map<Control, QWidget*> widgets_;
     std::map<Control, EdgeControl*> textControls_;
-    struct FileChoice {
-        Text fileName;
-        QString chosenPath; // empty when the file name was written
-    };
-    std::map<Control, FileChoice> fileChoices_; // the dialog controls
 };
 
 } // namespace kw

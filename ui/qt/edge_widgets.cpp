@@ -81,28 +81,24 @@ EdgeLineEdit::EdgeLineEdit(QWidget* parent) : QLineEdit(parent)
     setMaxLength(std::numeric_limits<int>::max());
     watchUserInput(this);
     // textEdited comes only from the user (typing, pasting, undo), never from setText.
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        edge_.userEdited();
-        reportUserEdit();
-    });
+    connect(this, &QLineEdit::textEdited, this, [this] { reportUserEdit(); });
 }
 
 Text EdgeLineEdit::readText() const
 {
-    return edge_.isUserEdited() ? edge_.read(text()) : edge_.bytes();
+    return displayToGbk(text(), LineBreaks::single);
 }
 
 void EdgeLineEdit::writeText(std::string_view bytes)
 {
-    setText(edge_.assign(bytes));
+    setText(gbkToDisplay(bytes, LineBreaks::single));
     setCursorPosition(0);
 }
 
-bool EdgeLineEdit::appendText(std::string_view bytes)
+bool EdgeLineEdit::appendText(std::string_view bytes, bool completesLineBreak)
 {
-    const QString piece = edge_.append(bytes, edge_.isUserEdited() ? text() : QString());
     // setText leaves no undo record; the caret goes to the end.
-    setText(text() + piece);
+    setText(text() + appendedToDisplay(bytes, completesLineBreak, LineBreaks::single));
     return true;
 }
 
@@ -117,33 +113,26 @@ EdgePlainTextEdit::EdgePlainTextEdit(QWidget* parent) : QPlainTextEdit(parent)
     watchUserInput(this);
     watchUserInput(viewport());
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (programChanging_)
-            return;
-        edge_.userEdited();
-        reportUserEdit();
+        if (!programChanging_)
+            reportUserEdit();
     });
-}
-
-QString EdgePlainTextEdit::shownIfEdited() const
-{
-    return edge_.isUserEdited() ? toPlainText() : QString();
 }
 
 Text EdgePlainTextEdit::readText() const
 {
-    return edge_.isUserEdited() ? edge_.read(toPlainText()) : edge_.bytes();
+    return displayToGbk(toPlainText(), LineBreaks::multi);
 }
 
 void EdgePlainTextEdit::writeText(std::string_view bytes)
 {
     ProgramChange change(programChanging_);
-    setPlainText(edge_.assign(bytes));
+    setPlainText(gbkToDisplay(bytes, LineBreaks::multi));
 }
 
-bool EdgePlainTextEdit::appendText(std::string_view bytes)
+bool EdgePlainTextEdit::appendText(std::string_view bytes, bool completesLineBreak)
 {
     ProgramChange change(programChanging_);
-    const QString piece = edge_.append(bytes, shownIfEdited());
+    const QString piece = appendedToDisplay(bytes, completesLineBreak, LineBreaks::multi);
 
     QTextCursor caret = textCursor();
     caret.movePosition(QTextCursor::End, QTextCursor::MoveAnchor);
@@ -170,7 +159,7 @@ CaptionLabel::CaptionLabel(QWidget* parent) : QWidget(parent)
 
 void CaptionLabel::writeText(std::string_view bytes)
 {
-    shown_ = edge_.assign(bytes);
+    shown_ = gbkToDisplay(bytes, LineBreaks::single);
     update();
 }
 
@@ -192,9 +181,14 @@ CaptionButton::CaptionButton(QWidget* parent) : QPushButton(parent)
     setDefault(false);
 }
 
+Text CaptionButton::readText() const
+{
+    return displayToGbk(QString(text()).replace(QStringLiteral("&&"), QStringLiteral("&")), LineBreaks::single);
+}
+
 void CaptionButton::writeText(std::string_view bytes)
 {
-    setText(literalAmpersands(edge_.assign(bytes)));
+    setText(literalAmpersands(gbkToDisplay(bytes, LineBreaks::single)));
 }
 
 // --- CaptionGroupBox ----------------------------------------------------
@@ -204,9 +198,14 @@ CaptionGroupBox::CaptionGroupBox(QWidget* parent) : QGroupBox(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+Text CaptionGroupBox::readText() const
+{
+    return displayToGbk(QString(title()).replace(QStringLiteral("&&"), QStringLiteral("&")), LineBreaks::single);
+}
+
 void CaptionGroupBox::writeText(std::string_view bytes)
 {
-    setTitle(literalAmpersands(edge_.assign(bytes)));
+    setTitle(literalAmpersands(gbkToDisplay(bytes, LineBreaks::single)));
 }
 
 } // namespace kw

@@ -1,7 +1,8 @@
 #pragma once
-// The controls of the designs as Qt widgets. Each keeps the bytes the program
-// gave it in an EdgeText, so that what the program writes reads back byte
-// for byte until the user edits the control.
+// The controls of the designs as Qt widgets. A widget only shows the bytes
+// the program gave the control (the state of the windows keeps them) and
+// reports what the user does; the shown string is read back, as GBK, only
+// after the user has edited it.
 
 #include "text/gbk_edge.h"
 
@@ -15,14 +16,17 @@
 
 namespace kw {
 
-// Text access shared by every control kind that holds a text.
+// What every control kind that shows a text can do.
 class EdgeControl {
 public:
     virtual ~EdgeControl() = default;
+    // What the control shows, as GBK bytes.
     virtual Text readText() const = 0;
+    // Shows the bytes in place of what it showed.
     virtual void writeText(std::string_view bytes) = 0;
-    // Only edit boxes take appended text; false for the others.
-    virtual bool appendText(std::string_view) { return false; }
+    // Shows the bytes after what it shows (see appendedToDisplay). Only
+    // edit boxes take appended text; false for the others.
+    virtual bool appendText(std::string_view, bool /*completesLineBreak*/) { return false; }
 
     // Edit boxes report the user's input: beforeInput before an input event
     // that may change the text is handled (so that the box can first show
@@ -58,10 +62,7 @@ public:
     explicit EdgeLineEdit(QWidget* parent);
     Text readText() const override;
     void writeText(std::string_view bytes) override;
-    bool appendText(std::string_view bytes) override;
-
-private:
-    EdgeText edge_{LineBreaks::single};
+    bool appendText(std::string_view bytes, bool completesLineBreak) override;
 };
 
 // A multi-line edit box: wraps at its width, vertical scroll bar only, Tab
@@ -74,12 +75,9 @@ public:
     // Caret to the end with the selection dropped, the end scrolled into
     // view, then the text inserted without an undo record. Works on a
     // disabled box.
-    bool appendText(std::string_view bytes) override;
+    bool appendText(std::string_view bytes, bool completesLineBreak) override;
 
 private:
-    QString shownIfEdited() const;
-
-    EdgeText edge_{LineBreaks::multi};
     bool programChanging_ = false; // textChanged from the program's own change is no user edit
 };
 
@@ -89,7 +87,7 @@ private:
 class CaptionLabel final : public QWidget, public EdgeControl {
 public:
     explicit CaptionLabel(QWidget* parent);
-    Text readText() const override { return edge_.bytes(); }
+    Text readText() const override { return displayToGbk(shown_, LineBreaks::single); }
     void writeText(std::string_view bytes) override;
     QString shownText() const { return shown_; }
 
@@ -97,28 +95,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    EdgeText edge_{LineBreaks::single};
     QString shown_;
 };
 
 class CaptionButton final : public QPushButton, public EdgeControl {
 public:
     explicit CaptionButton(QWidget* parent);
-    Text readText() const override { return edge_.bytes(); }
+    Text readText() const override;
     void writeText(std::string_view bytes) override;
-
-private:
-    EdgeText edge_{LineBreaks::single};
 };
 
 class CaptionGroupBox final : public QGroupBox, public EdgeControl {
 public:
     explicit CaptionGroupBox(QWidget* parent);
-    Text readText() const override { return edge_.bytes(); }
+    Text readText() const override;
     void writeText(std::string_view bytes) override;
-
-private:
-    EdgeText edge_{LineBreaks::single};
 };
 
 } // namespace kw

@@ -32,12 +32,7 @@ void QtFatalErrorPresenter::showAndWait(const Text& composedText)
     QEventLoop loop;
     QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
     box.show();
-    if (shownHook_) {
-        QTimer::singleShot(0, &box, [this, target = QPointer<QMessageBox>(&box)] {
-            if (target)
-                shownHook_(*target);
-        });
-    }
+    shownSeam_.arm(box);
     loop.exec();
 }
 

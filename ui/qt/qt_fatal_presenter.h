@@ -7,6 +7,7 @@
 
 #include "app/fatal_error.h"
 #include "ui/qt/gui_task_queue.h"
+#include "ui/qt/shown_hook.h"
 
 #include <QMessageBox>
 
@@ -22,14 +23,14 @@ public:
 
     // Test seam: the box hands itself to the hook once it is shown (GUI
     // thread, inside the box's loop).
-    void setShownHook(std::function<void(QMessageBox&)> hook) { shownHook_ = std::move(hook); }
+    void setShownHook(NextShownHook<QMessageBox>::Hook hook) { shownSeam_.setNext(std::move(hook)); }
 
 private:
     // GUI thread: shows the box and returns once it has been answered.
     void showAndWait(const Text& composedText);
 
     GuiTaskQueue& queue_;
-    std::function<void(QMessageBox&)> shownHook_;
+    NextShownHook<QMessageBox> shownSeam_;
 };
 
 } // namespace kw

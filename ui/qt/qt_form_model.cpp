@@ -53,8 +53,8 @@ DesignedWindow* QtFormModel::widget(Window window) const
 std::optional<VersionedText> QtFormModel::readText(WindowRef window, Control control,
                                                    std::optional<std::uint64_t> known)
 {
-    ControlMirror::Reading reading = mirror_.read(window, control, known);
-    if (reading.outcome != ControlMirror::Outcome::needsGuiThread)
+    FormState::TextReading reading = state_.readText(window, control, known);
+    if (reading.outcome != FormState::Outcome::needsDisplay)
         return std::move(reading.value);
     // The user has edited the control since it was last read: only the
     // widget knows its text.
@@ -63,7 +63,7 @@ std::optional<VersionedText> QtFormModel::readText(WindowRef window, Control con
         value.emplace(); // what a dropped reading gives
     queue_.run([&] {
         refreshFromWidget(window, control);
-        value = mirror_.read(window, control, known).value;
+        value = state_.readText(window, control, known).value;
     });
     return value;
 }
@@ -91,31 +91,21 @@ void QtFormModel::onLoadedWindow(WindowRef window, const std::function<void(Load
 
 bool QtFormModel::readProperty(WindowRef window, Control control, FlagProperty property)
 {
-    bool value = false;
-    onLoadedWindow(window, [&](Loading& loading) {
-        if (control == Control::Window) {
-            value = property == FlagProperty::visible ? loading.visible : loading.disabled;
-            return;
-        }
-        DesignedWindow& top = *loading.widget;
-        if (const QWidget* widget = top.controlWidget(control))
-            value = property == FlagProperty::visible ? widget->isVisibleTo(&top) : !widget->isEnabledTo(&top);
-    });
-    return value;
+    return state_.readFlag(window, control, property).value_or(false);
 }
 
 void QtFormModel::writeProperty(WindowRef window, Control control, TextProperty, std::string_view value)
 {
-    changed(mirror_.write(window, control, value));
+    changed(state_.writeText(window, control, value));
 }
 
-void QtFormModel::changed(const ControlMirror::Change& change)
+void QtFormModel::changed(const FormState::TextChange& change)
 {
-    if (change.outcome != ControlMirror::Outcome::done)
+    if (change.outcome != FormState::Outcome::done)
         return;
     if (queue_.onGuiThread())
         showChanges(true);
-    else if (change.wakeGuiThread)
+    else if (change.wakeDisplay)
         queue_.post([this] { showWorkerChanges(); });
 }
 
@@ -134,16 +124,16 @@ void QtFormModel::showWorkerChanges()
 void QtFormModel::showChanges(bool everything)
 {
     sinceChangesShown_.start();
-    const ControlMirror::Taken taken =
-        mirror_.takeChanges(everything ? std::numeric_limits<std::size_t>::max() : AppendBatchBytes);
-    for (const WidgetChange& change : taken.changes) {
+    const FormState::Taken taken =
+        state_.takeChanges(everything ? std::numeric_limits<std::size_t>::max() : AppendBatchBytes);
+    for (const DisplayChange& change : taken.changes) {
         Loading* loading = find({change.window, change.instance});
         if (!loading)
             continue;
         if (change.replacement)
             loading->widget->writeText(change.control, *change.replacement);
         if (!change.appended.empty())
-            loading->widget->appendText(change.control, change.appended);
+            loading->widget->appendText(change.control, change.appended, change.completesLineBreak);
     }
     // The rest after the loop has turned, so that input and painting are
     // served in between.
@@ -155,16 +145,19 @@ void QtFormModel::refreshFromWidget(WindowRef window, Control control)
 {
     showChanges(true);
     if (Loading* loading = find(window))
-        mirror_.refresh(window, control, [&] { return loading->widget->readText(control); });
+        state_.refresh(window, control, [&] { return loading->widget->readText(control); });
 }
 
-void QtFormModel::applyWindowFlags(Loading& loading, bool bringForward)
+void QtFormModel::showWindowFlags(Window window, bool bringForward)
 {
-    DesignedWindow& top = *loading.widget;
-    top.setEnabled(!loading.disabled);
-    if (!loading.shown)
+    Loading* loading = find(window);
+    if (!loading)
         return;
-    if (!loading.visible) {
+    DesignedWindow& top = *loading->widget;
+    top.setEnabled(!state_.readFlag(window, Control::Window, FlagProperty::disabled).value_or(false));
+    if (!loading->shown)
+        return;
+    if (!state_.readFlag(window, Control::Window, FlagProperty::visible).value_or(false)) {
         top.hide();
         return;
     }
@@ -178,10 +171,11 @@ void QtFormModel::applyWindowFlags(Loading& loading, bool bringForward)
 void QtFormModel::writeProperty(WindowRef window, Control control, FlagProperty property, bool value)
 {
     onLoadedWindow(window, [&](Loading& loading) {
+        if (!state_.writeFlag({window.window, loading.instance}, control, property, value))
+            return;
         if (control == Control::Window) {
-            (property == FlagProperty::visible ? loading.visible : loading.disabled) = value;
             // Showing a window activates it; disabling it leaves it where it is.
-            applyWindowFlags(loading, property == FlagProperty::visible && value);
+            showWindowFlags(window.window, property == FlagProperty::visible && value);
             return;
         }
         if (QWidget* widget = loading.widget->controlWidget(control)) {
@@ -195,8 +189,8 @@ void QtFormModel::writeProperty(WindowRef window, Control control, FlagProperty 
 
 void QtFormModel::appendText(WindowRef window, Control editBox, std::string_view text)
 {
-    const ControlMirror::Change change = mirror_.append(window, editBox, text);
-    if (change.outcome != ControlMirror::Outcome::needsGuiThread) {
+    const FormState::TextChange change = state_.appendText(window, editBox, text);
+    if (change.outcome != FormState::Outcome::needsDisplay) {
         changed(change);
         return;
     }
@@ -204,13 +198,13 @@ void QtFormModel::appendText(WindowRef window, Control editBox, std::string_view
     // before anything can be added to it.
     queue_.run([&] {
         refreshFromWidget(window, editBox);
-        changed(mirror_.append(window, editBox, text));
+        changed(state_.appendText(window, editBox, text));
     });
 }
 
 std::uint64_t QtFormModel::loadedInstance(Window window)
 {
-    return mirror_.loadedInstance(window);
+    return state_.loadedInstance(window);
 }
 
 bool QtFormModel::loadWindow(Window window, bool modal)
@@ -223,7 +217,7 @@ bool QtFormModel::loadWindow(Window window, bool modal)
 bool QtFormModel::loadOnGuiThread(Window window, bool modal)
 {
     if (Loading* loading = find(window)) {
-        if (loading->shown && loading->visible) {
+        if (loading->shown && state_.readFlag(window, Control::Window, FlagProperty::visible).value_or(false)) {
             loading->widget->raise();
             loading->widget->activateWindow();
         }
@@ -233,7 +227,10 @@ bool QtFormModel::loadOnGuiThread(Window window, bool modal)
     // A window needs a screen to be created on.
     if (!QGuiApplication::primaryScreen())
         return false;
-    const std::uint64_t instance = nextInstance_++;
+    showChanges(true);
+    const std::uint64_t instance = state_.load(window);
+    if (instance == 0)
+        return false; // the program is ending
     DesignedWindow::Reports reports{
         [this, window, instance](Control button) {
             if (find({window, instance}) && events_)
@@ -249,14 +246,12 @@ bool QtFormModel::loadOnGuiThread(Window window, bool modal)
         // The user acts on what every change before has made of the box.
         [this] { showChanges(true); },
         [this, window, instance](Control control) {
-            mirror_.userEdited({window, instance}, control);
+            state_.userEdited({window, instance}, control);
         },
     };
-    showChanges(true);
     Loading& created = loadings_[window];
     created.widget.reset(new DesignedWindow(window, std::move(reports)));
     created.instance = instance;
-    mirror_.windowLoaded(window, instance, [&created](Control control) { return created.widget->readText(control); });
 
     if (events_)
         events_->formCreated(window, instance);
@@ -265,17 +260,12 @@ bool QtFormModel::loadOnGuiThread(Window window, bool modal)
         return true; // the handler destroyed it
 
     loading->shown = true;
-    applyWindowFlags(*loading, true);
+    showWindowFlags(window, true);
     if (!modal)
         return true;
 
-    for (auto& [other, otherLoading] : loadings_) {
-        if (other == window)
-            continue;
-        loading->disabledOnLoad.push_back({other, otherLoading.instance, otherLoading.disabled});
-        otherLoading.disabled = true;
-        applyWindowFlags(otherLoading, false);
-    }
+    for (const Window disabled : state_.disableOthersFor({window, instance}))
+        showWindowFlags(disabled, false);
     QEventLoop loop;
     loading->modalLoop = &loop;
     loop.exec();
@@ -299,14 +289,9 @@ void QtFormModel::destroyNow(WindowRef ref)
         return;
     Loading gone = std::move(*found);
     loadings_.erase(ref.window);
-    mirror_.windowGone(ref.window);
+    for (const Window restored : state_.destroy(ref).value_or(std::vector<Window>{}))
+        showWindowFlags(restored, false);
 
-    for (const Remembered& remembered : gone.disabledOnLoad) {
-        if (Loading* other = find({remembered.window, remembered.instance})) {
-            other->disabled = remembered.disabled;
-            applyWindowFlags(*other, false);
-        }
-    }
     gone.widget->stopReporting();
     gone.widget->hide();
     if (gone.modalLoop)
@@ -325,31 +310,28 @@ bool QtFormModel::showFileDialog(WindowRef window, Control dialog)
         const ControlDesign* design = controlDesign(window.window, dialog);
         if (!design || design->kind != ControlKind::CommonDlg)
             return;
-        const std::uint64_t instance = loading.instance;
+        const WindowRef loaded{window.window, loading.instance};
+        const std::string proposed = state_.filePath(loaded, dialog).value_or(std::string());
         TextSaveDialog chooser(loading.widget.get(), qtNameFilters(gbk::ExportFilter),
-                               loading.widget->filePath(dialog));
+                               QFile::decodeName(QByteArray::fromStdString(proposed)));
         fileDialogSeam_.arm(chooser);
         const bool accepted = chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty();
-        // The window may have gone while the dialog was open.
-        Loading* still = find({window.window, instance});
-        if (!accepted || !still)
+        if (!accepted)
             return;
+        // The file name as GBK text, and the path exactly as chosen beside
+        // it; a window gone meanwhile takes neither.
         const QString path = chooser.selectedFiles().first();
-        // On the GUI thread the widget shows the written name at once; the
-        // exact path is kept beside it.
-        changed(mirror_.write({window.window, instance}, dialog, displayToGbk(path, LineBreaks::single)));
-        still->widget->keepChosenPath(dialog, path);
-        confirmed = true;
+        const FormState::TextChange change = state_.chooseFile(loaded, dialog, displayToGbk(path, LineBreaks::single),
+                                                               QFile::encodeName(path).toStdString());
+        changed(change);
+        confirmed = change.outcome == FormState::Outcome::done;
     });
     return confirmed;
 }
 
 std::string QtFormModel::readFilePath(WindowRef window, Control dialog)
 {
-    std::string path;
-    onLoadedWindow(window,
-                   [&](Loading& loading) { path = QFile::encodeName(loading.widget->filePath(dialog)).toStdString(); });
-    return path;
+    return state_.filePath(window, dialog).value_or(std::string());
 }
 
 void QtFormModel::showMessage(WindowRef owner, std::string_view caption, std::string_view text)
@@ -369,14 +351,13 @@ void QtFormModel::showMessage(WindowRef owner, std::string_view caption, std::st
 
 void QtFormModel::shutdown()
 {
-    mirror_.shutdown();
+    state_.shutdown();
     queue_.shutdown();
 }
 
 void QtFormModel::destroyAll()
 {
     for (auto& [window, loading] : loadings_) {
-        mirror_.windowGone(window);
         loading.widget->stopReporting();
         if (loading.modalLoop)
             loading.modalLoop->quit();

@@ -1,27 +1,28 @@
 #pragma once
-// The form model the program shows: the two designed windows as Qt widgets.
+// The form model the program shows: the state of the windows and controls
+// (FormState), shown in the two designed windows as Qt widgets.
 //
 // Every operation may be called from any thread, and each is whole with
-// respect to the GUI thread. The texts of the controls are kept in a
-// ControlMirror beside the widgets: text reads, writes and appends are
-// served there at once, from any thread, and the widgets follow on the GUI
+// respect to the GUI thread. Text reads, writes and appends are served by
+// the state at once, from any thread, and the widgets follow on the GUI
 // thread, which takes the waiting changes in order whenever its loop turns
 // (on the GUI thread itself they are shown before the operation returns).
 // A control that the user has edited is read once through the GUI thread
-// again. Everything else (flags, loading, destruction, dialogs) runs on the
-// GUI thread: from another thread it is handed over through the
-// GuiTaskQueue and the caller waits until it has run, after the waiting
-// changes have been shown. The GUI thread never waits for a worker. After
-// shutdown every operation is dropped at once: a write does nothing and a
-// read gives the empty text (or false).
+// again. Flags are read from the state; their changes, loading,
+// destruction and dialogs run on the GUI thread: from another thread they
+// are handed over through the GuiTaskQueue and the caller waits until they
+// have run, after the waiting changes have been shown. The GUI thread never
+// waits for a worker. After shutdown every operation is dropped at once: a
+// write does nothing and a read gives the empty text (or false).
 
 #include "ui/form/form_events.h"
 #include "ui/form/form_model.h"
-#include "ui/qt/control_mirror.h"
+#include "ui/form/form_state.h"
 #include "ui/qt/designed_window.h"
-#include "ui/qt/dialog_seam.h"
 #include "ui/qt/gui_task_queue.h"
+#include "ui/qt/shown_hook.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -69,29 +70,22 @@ public:
     // Destroys the windows still loaded, without raising events.
     void destroyAll();
     // Whether the widgets show every change made so far.
-    bool widgetsShowEverything() { return !mirror_.hasChanges(); }
+    bool widgetsShowEverything() { return !state_.hasChanges(); }
 
     // Test seams: the next save dialog or message box shown hands itself
     // to the hook inside its loop.
-    void setNextFileDialogHook(DialogSeam::Hook hook) { fileDialogSeam_.setNext(std::move(hook)); }
-    void setNextMessageHook(DialogSeam::Hook hook) { messageSeam_.setNext(std::move(hook)); }
+    void setNextFileDialogHook(NextShownHook<QDialog>::Hook hook) { fileDialogSeam_.setNext(std::move(hook)); }
+    void setNextMessageHook(NextShownHook<QDialog>::Hook hook) { messageSeam_.setNext(std::move(hook)); }
 
 private:
     struct DeleteLater {
         void operator()(QObject* object) const { object->deleteLater(); }
     };
-    struct Remembered {
-        Window window;
-        std::uint64_t instance;
-        bool disabled;
-    };
+    // A loaded window as the GUI thread shows it; its state is the state's.
     struct Loading {
         std::unique_ptr<DesignedWindow, DeleteLater> widget;
         std::uint64_t instance = 0;
-        bool visible = true; // visible when loaded
-        bool disabled = false;
         bool shown = false; // its creation handler has run and it has been shown
-        std::vector<Remembered> disabledOnLoad;
         QEventLoop* modalLoop = nullptr;
     };
 
@@ -100,32 +94,32 @@ private:
     // shown, when the window's loading is there; otherwise does nothing.
     void onLoadedWindow(WindowRef window, const std::function<void(Loading&)>& work);
     std::optional<VersionedText> readText(WindowRef window, Control control, std::optional<std::uint64_t> known);
-    // After a change of the mirror: on the GUI thread the widgets show it at
+    // After a change of the state: on the GUI thread the widgets show it at
     // once; from another thread the GUI thread is woken when it must be.
-    void changed(const ControlMirror::Change& change);
+    void changed(const FormState::TextChange& change);
     // GUI thread, woken by a worker's change: shows the waiting changes,
     // but not more often than a screen can show them.
     void showWorkerChanges();
     // GUI thread: shows the waiting changes, at most a bounded batch of them
     // unless everything is asked for.
     void showChanges(bool everything);
-    // GUI thread: the mirror of a control the user edited takes the
-    // widget's text again, after every waiting change has been shown.
+    // GUI thread: a control the user edited takes the widget's text again,
+    // after every waiting change has been shown.
     void refreshFromWidget(WindowRef window, Control control);
-    void applyWindowFlags(Loading& loading, bool bringForward);
+    // GUI thread: the window's widget shows its visible and disabled flags.
+    void showWindowFlags(Window window, bool bringForward);
     bool loadOnGuiThread(Window window, bool modal);
     void destroyNow(WindowRef window);
 
     GuiTaskQueue& queue_;
-    ControlMirror mirror_;
+    FormState state_{FormState::Display::shown};
     QElapsedTimer sinceChangesShown_;
     QTimer showChangesLater_;
     FormEvents* events_ = nullptr;
     std::function<void()> lastWindowGone_;
     std::map<Window, Loading> loadings_; // GUI thread only
-    std::uint64_t nextInstance_ = 1;
-    DialogSeam fileDialogSeam_;
-    DialogSeam messageSeam_;
+    NextShownHook<QDialog> fileDialogSeam_;
+    NextShownHook<QDialog> messageSeam_;
 };
 
 } // namespace kw

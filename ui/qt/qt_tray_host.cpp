@@ -54,12 +54,7 @@ std::optional<MenuItem> QtTrayHost::popupMenu(const std::vector<PopupEntry>& ent
     addPopupEntries(popup, entries);
     popup.ensurePolished();
     const QSize size = popup.sizeHint();
-    if (popupHook_) {
-        QTimer::singleShot(0, &popup, [hook = std::exchange(popupHook_, {}), target = QPointer<QMenu>(&popup)] {
-            if (target)
-                hook(*target);
-        });
-    }
+    popupSeam_.arm(popup);
     // The right edge is the first column right of the popup.
     return menuItemOf(popup.exec(QPoint(topRight.x - size.width(), topRight.y)));
 }

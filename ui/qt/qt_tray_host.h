@@ -6,6 +6,7 @@
 // on without one.
 
 #include "ui/form/form_events.h"
+#include "ui/qt/shown_hook.h"
 #include "ui/tray_icon.h"
 
 #include <QMenu>
@@ -33,12 +34,12 @@ public:
 
     QSystemTrayIcon* icon() const { return icon_.get(); }
     // Test seam: the next popup hands itself to the hook once it is open.
-    void setNextPopupHook(std::function<void(QMenu&)> hook) { popupHook_ = std::move(hook); }
+    void setNextPopupHook(NextShownHook<QMenu>::Hook hook) { popupSeam_.setNext(std::move(hook)); }
 
 private:
     FormEvents* events_;
     std::unique_ptr<QSystemTrayIcon> icon_;
-    std::function<void(QMenu&)> popupHook_;
+    NextShownHook<QMenu> popupSeam_;
 };
 
 } // namespace kw
