@@ -140,7 +140,7 @@ private slots:
         QVERIFY(form.loadWindow(Window::MainWindow, false));
         form.writeProperty(Window::MainWindow, Control::Window, FlagProperty::disabled, true);
         QTimer::singleShot(0, [&] { form.destroyWindow(Window::FilterWindow); });
-        program.handlers->openFilterWindow();
+        program.handlers.openFilterWindow();
         QVERIFY(form.readProperty(Window::MainWindow, Control::Window, FlagProperty::disabled));
         QVERIFY(!form.widget(Window::MainWindow)->isEnabled());
     }
@@ -303,11 +303,11 @@ private slots:
         QVERIFY(form.loadWindow(Window::MainWindow, false));
         DesignedWindow* main = form.widget(Window::MainWindow);
         const QPoint place = main->pos();
-        program.handlers->hideMainWindow();
+        program.handlers.hideMainWindow();
         QVERIFY(!main->isVisible());
         QVERIFY(form.widget(Window::MainWindow));
         form.appendText(Window::MainWindow, Control::编辑框2, "while hidden");
-        program.handlers->showMainWindow();
+        program.handlers.showMainWindow();
         QVERIFY(main->isVisible());
         QCOMPARE(main->pos(), place);
         QCOMPARE(read(form, Window::MainWindow, Control::编辑框2), Text("while hidden"));
@@ -321,7 +321,7 @@ private slots:
         form.setLastWindowGone([&] { ++ends; });
         QVERIFY(form.loadWindow(Window::MainWindow, false));
         QVERIFY(form.loadWindow(Window::FilterWindow, false));
-        program.handlers->exitProgram(); // queued
+        program.handlers.exitProgram(); // queued
         QTRY_VERIFY_WITH_TIMEOUT(!form.widget(Window::MainWindow), 5000);
         QCOMPARE(ends, 0);
         form.widget(Window::FilterWindow)->close();

@@ -8,6 +8,7 @@
 #include "ui/qt/edge_widgets.h"
 #include "ui/qt/gui_task_queue.h"
 #include "ui/qt/qt_form_model.h"
+#include "ui/qt/qt_program.h"
 #include "ui/qt/qt_tray_host.h"
 
 #include <QPlainTextEdit>
@@ -33,25 +34,24 @@ inline QString shownCaption(QWidget* label)
     return caption ? caption->shownText() : QString();
 }
 
-struct QtProgramUnderTest {
+// Procedures a test leaves out do nothing.
+inline Procedures quiet(Procedures procedures)
+{
+    if (!procedures.miningRun)
+        procedures.miningRun = [](const MiningRunContext&) {};
+    if (!procedures.resultFilter)
+        procedures.resultFilter = [](const FilterPassContext&) {};
+    if (!procedures.exportText)
+        procedures.exportText = [](FormModel&, WindowRef) {};
+    return procedures;
+}
+
+// The program's parts, as the program wires them, with the procedures the
+// test gives and fresh globals.
+struct QtProgramUnderTest : QtProgramParts {
     explicit QtProgramUnderTest(Procedures procedures = {})
+        : QtProgramParts((initGlobals(), quiet(std::move(procedures))))
     {
-        initGlobals();
-        if (!procedures.miningRun)
-            procedures.miningRun = [](const MiningRunContext&) {};
-        if (!procedures.resultFilter)
-            procedures.resultFilter = [](const FilterPassContext&) {};
-        if (!procedures.exportText)
-            procedures.exportText = [](FormModel&, WindowRef) {};
-        handlers = std::make_unique<ProgramHandlers>(form, workers, std::move(procedures), &tray);
-        form.setEvents(handlers.get());
-        tray.setEvents(handlers.get());
-    }
-    ~QtProgramUnderTest()
-    {
-        form.shutdown();
-        workers.shutdown();
-        form.destroyAll();
     }
 
     QWidget* control(Window window, Control control) const
@@ -63,12 +63,6 @@ struct QtProgramUnderTest {
     {
         return qobject_cast<QPlainTextEdit*>(this->control(window, control));
     }
-
-    GuiTaskQueue queue;
-    QtFormModel form{queue};
-    QtTrayHost tray;
-    Workers workers;
-    std::unique_ptr<ProgramHandlers> handlers;
 };
 
 } // namespace kw::test

@@ -68,7 +68,7 @@ private slots:
                 entries << action->text();
             choose(popup, 0); // 隐藏
         });
-        program.handlers->trayNotify(3);
+        program.handlers.trayNotify(3);
         QCOMPARE(placed.x() + placed.width(), cursor.x() - 5);
         QCOMPARE(placed.y(), cursor.y() - 5);
         const auto shown = [](std::string_view gbk) { return gbkToDisplay(gbk, LineBreaks::single); };
@@ -77,11 +77,11 @@ private slots:
         QVERIFY(program.tray.icon());
 
         program.tray.setNextPopupHook([](QMenu& popup) { popup.close(); }); // clicked elsewhere
-        program.handlers->trayNotify(3);
+        program.handlers.trayNotify(3);
         QVERIFY(!program.form.widget(Window::MainWindow)->isVisible());
 
         program.tray.setNextPopupHook([](QMenu& popup) { choose(popup, 1); });
-        program.handlers->trayNotify(3);
+        program.handlers.trayNotify(3);
         QVERIFY(program.form.widget(Window::MainWindow)->isVisible());
     }
 
@@ -95,7 +95,7 @@ private slots:
                 ++popups;
                 popup.close();
             });
-            program.handlers->trayNotify(code);
+            program.handlers.trayNotify(code);
         }
         QCOMPARE(popups, 0);
     }
@@ -108,13 +108,13 @@ private slots:
         bool mainGoneWhileFilterOpen = false;
         QTimer::singleShot(0, [&] {
             program.tray.setNextPopupHook([](QMenu& popup) { choose(popup, 2); }); // 退出
-            program.handlers->trayNotify(3);
+            program.handlers.trayNotify(3);
             QTRY_VERIFY_WITH_TIMEOUT(!form.widget(Window::MainWindow), 5000);
             mainGoneWhileFilterOpen = form.widget(Window::FilterWindow) != nullptr;
             QVERIFY(!program.tray.icon());
             form.widget(Window::FilterWindow)->close();
         });
-        program.handlers->openFilterWindow();
+        program.handlers.openFilterWindow();
         QVERIFY(mainGoneWhileFilterOpen);
         QVERIFY(!form.anyWindowLoaded());
     }

@@ -74,7 +74,7 @@ private slots:
         QVERIFY(program.form.loadWindow(Window::MainWindow, false));
         program.form.writeProperty(Window::MainWindow, Control::编辑框2, TextProperty::text, "a\r\nb\r\n");
 
-        program.handlers->openFilterWindow();
+        program.handlers.openFilterWindow();
         program.workers.shutdown();
         QVERIFY2(report.mismatch.empty(), report.mismatch.c_str());
         QCOMPARE(report.operations, 800);
@@ -108,7 +108,7 @@ private slots:
         QtFormModel& form = program.form;
         QVERIFY(form.loadWindow(Window::MainWindow, false));
         QVERIFY(form.loadWindow(Window::FilterWindow, false));
-        program.handlers->startMining();
+        program.handlers.startMining();
 
         NextShownHook<QDialog>::Hook whenOpen = [&](QDialog& dialog) {
             openDialog = &dialog;

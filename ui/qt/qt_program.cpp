@@ -68,22 +68,25 @@ private:
 
 } // namespace
 
-int runQtProgram(QtProgramOptions options)
+QtProgramParts::QtProgramParts(Procedures procedures) : handlers(form, workers, std::move(procedures), &tray)
 {
-    GuiTaskQueue queue;
-    auto fatalErrors = std::make_shared<QtFatalErrorPresenter>(queue);
-    const PresenterScope presenter(fatalErrors);
-
-    Workers workers;
-    QtFormModel form(queue);
-    QtTrayHost tray;
-    ProgramHandlers handlers(form, workers, std::move(options.procedures), &tray);
     form.setEvents(&handlers);
     tray.setEvents(&handlers);
+}
 
-    QtProgramParts parts{queue, form, tray, handlers, workers, *fatalErrors};
+QtProgramParts::~QtProgramParts()
+{
+    form.shutdown();
+    workers.shutdown();
+    form.destroyAll();
+}
+
+int runQtProgram(QtProgramOptions options)
+{
+    QtProgramParts parts(std::move(options.procedures));
+    const PresenterScope presenter(parts.fatalErrorBox);
     QtProgramShell shell(parts, std::move(options.started));
-    return runProgram(shell, workers);
+    return runProgram(shell, parts.workers);
 }
 
 } // namespace kw

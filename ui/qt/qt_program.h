@@ -13,14 +13,25 @@
 
 namespace kw {
 
-// The parts of the running program, for test drivers.
+// The program's parts, wired together in this one place: the queue that
+// carries work to the GUI thread, the fatal error box, the workers, the form
+// model with its windows, the tray and the handlers bound to their events.
+// The program runs them (runQtProgram); the tests drive the same parts.
+// Made and destroyed on the GUI thread; at the end the workers are told to
+// stop and waited for before the windows go.
 struct QtProgramParts {
-    GuiTaskQueue& queue;
-    QtFormModel& form;
-    QtTrayHost& tray;
-    ProgramHandlers& handlers;
-    Workers& workers;
-    QtFatalErrorPresenter& fatalErrors;
+    explicit QtProgramParts(Procedures procedures);
+    ~QtProgramParts();
+    QtProgramParts(const QtProgramParts&) = delete;
+    QtProgramParts& operator=(const QtProgramParts&) = delete;
+
+    GuiTaskQueue queue;
+    const std::shared_ptr<QtFatalErrorPresenter> fatalErrorBox = std::make_shared<QtFatalErrorPresenter>(queue);
+    QtFatalErrorPresenter& fatalErrors = *fatalErrorBox;
+    Workers workers;
+    QtFormModel form{queue};
+    QtTrayHost tray;
+    ProgramHandlers handlers;
 };
 
 struct QtProgramOptions {
