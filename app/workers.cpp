@@ -56,14 +56,6 @@ bool Workers::miningActive()
     return MiningThreadHandle.running();
 }
 
-std::size_t Workers::keptThreads()
-{
-    std::lock_guard lock(mutex_);
-    reapLocked();
-    return olderFilterPasses_.size() + (MiningThreadHandle.holdsThread() ? 1 : 0) +
-           (FilterThreadHandle.holdsThread() ? 1 : 0);
-}
-
 void Workers::reapLocked()
 {
     std::erase_if(olderFilterPasses_, [](WorkerThread& pass) {

@@ -14,6 +14,10 @@
 
 namespace kw {
 
+namespace test {
+class WorkersProbe;
+}
+
 using WorkerRoutine = std::function<void(std::stop_token)>;
 
 // One worker thread and whether its routine has returned yet.
@@ -58,14 +62,14 @@ public:
     void stopFilterPasses();
 
     bool miningActive();
-    // Threads started and not yet reaped, running or not (for tests).
-    std::size_t keptThreads();
 
     // Asks every worker to stop, then waits for each. Starts after this
     // start nothing.
     void shutdown();
 
 private:
+    friend class test::WorkersProbe;
+
     // Joins the kept filter passes whose routine has returned.
     void reapLocked();
 

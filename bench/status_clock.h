@@ -6,7 +6,7 @@
 // every operation on unchanged.
 
 #include "bench/figures.h"
-#include "ui/forwarding_form_model.h"
+#include "support/forwarding_form_model.h"
 
 #include <chrono>
 #include <mutex>

@@ -2,6 +2,7 @@
 // pass, and a shutdown that stops and waits for every worker.
 #include "app/workers.h"
 #include "support/gate.h"
+#include "support/workers_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST(Workers, EachFilterPassRunsOnAThreadOfItsOwnUntilStopped)
     ASSERT_TRUE(workers.startFilterPass(pass));
     // All three run at once: none waits for another to be started.
     ASSERT_TRUE(running.waitFor(3));
-    EXPECT_EQ(workers.keptThreads(), 3u);
+    EXPECT_EQ(test::WorkersProbe::keptThreads(workers), 3u);
 
     workers.stopFilterPasses();
     ASSERT_TRUE(stopped.waitFor(3));
@@ -80,7 +81,7 @@ TEST(Workers, FinishedFilterPassesAreReaped)
     // Each start reaps the passes that have returned; at most the latest is kept.
     ASSERT_TRUE(workers.startFilterPass([&](std::stop_token) { ended.add(); }));
     ASSERT_TRUE(ended.waitFor(6));
-    EXPECT_LE(workers.keptThreads(), 2u);
+    EXPECT_LE(test::WorkersProbe::keptThreads(workers), 2u);
 }
 
 TEST(Workers, ShutdownStopsEveryWorkerAndWaitsForIt)
@@ -102,7 +103,7 @@ TEST(Workers, ShutdownStopsEveryWorkerAndWaitsForIt)
     workers.shutdown();
     // shutdown returned only after every worker had ended.
     EXPECT_EQ(finished.load(), 3);
-    EXPECT_EQ(workers.keptThreads(), 0u);
+    EXPECT_EQ(test::WorkersProbe::keptThreads(workers), 0u);
     EXPECT_FALSE(workers.startMining(worker));
     EXPECT_FALSE(workers.startFilterPass(worker));
 }

@@ -4,6 +4,7 @@
 // moc cannot read the Chinese control names; it needs none of these.
 #ifndef Q_MOC_RUN
 #include "gui_support.h"
+#include "support/save_dialog_user.h"
 #include "text/gbk_texts.h"
 #include "ui/qt/text_save_dialog.h"
 #endif
@@ -362,7 +363,7 @@ private slots:
             QCOMPARE(chooser.acceptMode(), QFileDialog::AcceptSave);
             QCOMPARE(chooser.nameFilters(), QStringList{shown(gbk::ExportFilter).split('|')[0] + " (*.txt)"});
             chooser.setDirectory(folder.path());
-            chooser.typeAndAccept(typed);
+            test::typeAndAccept(chooser, typed);
         });
         QVERIFY(form.showFileDialog(Window::FilterWindow, Control::通用对话框1));
         // The logic's GBK name, and the path as the system names it, exactly.
@@ -384,7 +385,7 @@ private slots:
         form.setNextFileDialogHook([&](QDialog& dialog) {
             auto& chooser = dynamic_cast<TextSaveDialog&>(dialog);
             chooser.setDirectory(folder.path());
-            chooser.typeAndAccept(QStringLiteral("Wörter"));
+            test::typeAndAccept(chooser, QStringLiteral("Wörter"));
         });
         QVERIFY(form.showFileDialog(Window::FilterWindow, Control::通用对话框1));
         const std::string chosen = QFile::encodeName(folder.filePath(QStringLiteral("Wörter.txt"))).toStdString();
@@ -402,7 +403,7 @@ private slots:
         form.setNextFileDialogHook([&](QDialog& dialog) {
             auto& chooser = dynamic_cast<TextSaveDialog&>(dialog);
             chooser.setDirectory(folder.path());
-            chooser.typeAndAccept(QStringLiteral("Wörter"));
+            test::typeAndAccept(chooser, QStringLiteral("Wörter"));
         });
         QVERIFY(form.showFileDialog(Window::FilterWindow, Control::通用对话框1));
         form.widget(Window::FilterWindow)->close();
@@ -475,7 +476,7 @@ private slots:
                     asked = question->text();
                     question->button(answer)->click();
                 });
-                chooser.typeAndAccept("old"); // becomes old.txt, which exists
+                test::typeAndAccept(chooser, "old"); // becomes old.txt, which exists
                 if (answer == QMessageBox::No) {
                     QVERIFY(chooser.isVisible()); // still choosing
                     chooser.reject();
@@ -497,7 +498,7 @@ private slots:
         form.setNextFileDialogHook([&](QDialog& dialog) {
             auto& chooser = dynamic_cast<TextSaveDialog&>(dialog);
             chooser.setDirectory(folder.path());
-            chooser.typeAndAccept("first");
+            test::typeAndAccept(chooser, "first");
         });
         QVERIFY(form.showFileDialog(Window::FilterWindow, Control::通用对话框1));
         QString proposed;

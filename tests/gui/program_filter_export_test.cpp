@@ -6,6 +6,7 @@
 #ifndef Q_MOC_RUN
 #include "gui_support.h"
 #include "support/gbk.h"
+#include "support/save_dialog_user.h"
 #include "text/gbk_texts.h"
 #include "ui/qt/text_save_dialog.h"
 #endif
@@ -116,7 +117,7 @@ private slots:
                 program->form.setNextFileDialogHook([&](QDialog& dialog) {
                     auto& chooser = dynamic_cast<TextSaveDialog&>(dialog);
                     chooser.setDirectory(folder.path());
-                    chooser.typeAndAccept(QStringLiteral("结果"));
+                    test::typeAndAccept(chooser, QStringLiteral("结果"));
                 });
                 clickExport();
                 const QString target = folder.filePath(QStringLiteral("结果.txt"));
@@ -135,10 +136,10 @@ private slots:
                     auto& chooser = dynamic_cast<TextSaveDialog&>(dialog);
                     proposed = chooser.selectedFiles().value(0);
                     answerTheReplaceQuestion(QMessageBox::No, &askedFirst);
-                    chooser.typeAndAccept(QStringLiteral("结果"));
+                    test::typeAndAccept(chooser, QStringLiteral("结果"));
                     keptOnNo = chooser.isVisible() && fileBytes(target) == bytes(expected);
                     answerTheReplaceQuestion(QMessageBox::Yes, &askedAgain);
-                    chooser.typeAndAccept(QStringLiteral("结果.txt"));
+                    test::typeAndAccept(chooser, QStringLiteral("结果.txt"));
                 });
                 clickExport();
                 QCOMPARE(proposed, target);
@@ -163,7 +164,7 @@ private slots:
             program->form.setNextFileDialogHook([&](QDialog& dialog) {
                 auto& chooser = dynamic_cast<TextSaveDialog&>(dialog);
                 chooser.setDirectory(folder.path());
-                chooser.typeAndAccept(name);
+                test::typeAndAccept(chooser, name);
             });
             clickExport();
             QCOMPARE(filesIn(folder.path()), QStringList{name + QStringLiteral(".txt")});
@@ -201,7 +202,7 @@ private slots:
             program->form.setNextFileDialogHook([&](QDialog& dialog) {
                 auto& chooser = dynamic_cast<TextSaveDialog&>(dialog);
                 chooser.setDirectory(folder.path());
-                chooser.typeAndAccept(QStringLiteral("first"));
+                test::typeAndAccept(chooser, QStringLiteral("first"));
             });
             clickExport();
             program->form.writeProperty(Window::FilterWindow, Control::编辑框1, TextProperty::text, "changed\r\n");
@@ -242,7 +243,7 @@ private slots:
                 QString asked;
                 if (!folderGoes)
                     answerTheReplaceQuestion(QMessageBox::Yes, &asked);
-                chooser.typeAndAccept(QStringLiteral("结果"));
+                test::typeAndAccept(chooser, QStringLiteral("结果"));
                 if (chooser.isVisible()) // not accepted: end the test instead of hanging
                     chooser.reject();
                 if (folderGoes) // between the choice and the writing

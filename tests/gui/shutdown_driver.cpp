@@ -13,8 +13,8 @@
 #include "filter/result_filter.h"
 #include "gui_support.h"
 #include "support/fault_server.h"
+#include "support/forwarding_form_model.h"
 #include "text/gbk_texts.h"
-#include "ui/forwarding_form_model.h"
 #include "ui/qt/menu_builder.h"
 #include "ui/qt/qt_program.h"
 

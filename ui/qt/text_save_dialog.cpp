@@ -52,13 +52,6 @@ QLineEdit* TextSaveDialog::fileNameEdit() const
     return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 }
 
-void TextSaveDialog::typeAndAccept(const QString& name)
-{
-    if (QLineEdit* edit = fileNameEdit())
-        edit->setText(name);
-    accept();
-}
-
 void TextSaveDialog::accept()
 {
     QLineEdit* edit = fileNameEdit();

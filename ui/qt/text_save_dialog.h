@@ -26,9 +26,8 @@ class TextSaveDialog final : public QFileDialog {
 public:
     TextSaveDialog(QWidget* owner, const QStringList& nameFilters, const QString& proposedPath);
 
+    // Where the user types the name.
     QLineEdit* fileNameEdit() const;
-    // What a user does: types the name and presses Save.
-    void typeAndAccept(const QString& name);
 
     void accept() override;
 };
