@@ -75,7 +75,7 @@ private slots:
     void anAllocationThatFailsNamesItsSizeEvenWithNoMemoryLeft()
     {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-        QSKIP("a sanitizer's own memory does not fit a capped address space");
+        QSKIP("a sanitizer build keeps the sanitizer's own operator new");
 #endif
         const Outcome outcome = run(QStringLiteral("allocation-failure"));
         QCOMPARE(outcome.lines, QStringList{"box text matches: 1"});
