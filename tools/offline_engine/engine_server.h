@@ -6,18 +6,17 @@
 // request (latency, any status, no or a wrong Content-Length, NUL bytes, a
 // body broken off, an endless body, redirects). One thread per connection.
 
+#include "tools/loopback/loopback_server.h"
 #include "tools/offline_engine/era.h"
 #include "tools/offline_engine/keyword_graph.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace kw::engine {
@@ -80,35 +79,19 @@ public:
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
 
 private:
-    struct Connection {
-        std::thread thread;
-        std::shared_ptr<bool> done; // guarded by connectionsMutex_
-    };
-
-    void acceptLoop();
-    void serve(int socket);
-    void reapFinishedConnections();
-    bool waitForWritable(int socket);
-    bool sendAll(int socket, std::string_view bytes);
-    bool pause(std::chrono::milliseconds duration);
+    void serve(loopback::LoopbackConnection& connection);
 
     std::shared_ptr<const KeywordGraph> graph_;
     const std::string cookieToken_;
-    int listener_ = -1;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
     std::uint16_t port_ = 0;
-    std::thread acceptor_;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     EngineOptions options_;
-    bool stopping_ = false;
     std::size_t searches_ = 0; // /s requests received
     std::vector<EngineRequest> requests_;
 
-    std::mutex connectionsMutex_;
-    std::list<Connection> connections_;
+    std::optional<loopback::LoopbackServer> server_; // last: its threads end before the rest goes
 };
 
 // The response to one request head: status line, headers, body, and what to
