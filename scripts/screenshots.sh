@@ -31,40 +31,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DSEARCH_URL_PREFIX=http://127.0.0.1:$port/s?wd=" >/dev/null
 cmake --build "$build" -j "$jobs" --target kwtool offline_engine kwtool_layout_probe
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Runs a command until it succeeds or the time (in seconds) is up.
-wait_for() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
-
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
-pids+=($!)
-read -r -t 20 display_number <"$work/displayfd" || fail "Xvfb did not start"
-export DISPLAY=":$display_number"
+source tests/display/x_session.sh
+start_x_session_with_tray
 own_display=true
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
-trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 24 \
-    --SetDockType true --transparent false --tint 0x404040 >"$work/trayer.log" 2>&1 &
-pids+=($!)
-wait_for 10 xdotool search --name '^panel$' || fail "trayer did not show its panel"
 
 # Each search takes a while, as it does on the network, so that the run is
 # still going when it is taken.

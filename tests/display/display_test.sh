@@ -21,48 +21,14 @@ for tool in Xvfb trayer xdotool xwininfo import python3; do
     fi
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
 
-# Runs a command until it succeeds or the time (in seconds) is up; it waits
-# for something the X server reports, never for a fixed time.
-wait_for() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
-
-# X server on a display number of its own choosing, so that parallel runs
-# never collide.
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
-pids+=($!)
-read -r -t 20 display_number <"$work/displayfd" || fail "Xvfb did not start"
-export DISPLAY=":$display_number"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+source "$here/x_session.sh"
+start_x_session_with_tray
 echo "display $DISPLAY"
-
-trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 24 \
-    --SetDockType true --transparent false --tint 0x404040 >"$work/trayer.log" 2>&1 &
-pids+=($!)
-wait_for 10 xdotool search --name "^panel$" || { cat "$work/trayer.log" >&2; fail "trayer did not show its panel"; }
 panel=$(xdotool search --name '^panel$' | head -1)
 
 layout=$("$probe")
