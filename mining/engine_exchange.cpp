@@ -25,7 +25,7 @@ EngineAnswer askEngine(EngineSession& engine, const SearchAddress& address, std:
                        std::stop_token stop, const FetchLimits& limits)
 {
     EngineAnswer answer;
-    answer.candidates.fill(Text(LineBreak));
+    answer.candidates = noRelatedSearches();
     TextEncoding sentAs = engine.encoding();
     bool askedAgain = false;
     for (;;) {

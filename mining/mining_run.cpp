@@ -15,11 +15,8 @@ inline constexpr std::int32_t IterationLimit = 10000;
 // home page, whose links are not related searches.
 EngineAnswer answerFor(const MiningRunContext& context, const SearchAddress& address, const Text& keyword)
 {
-    if (keyword.empty()) {
-        EngineAnswer none;
-        none.candidates.fill(Text(LineBreak));
-        return none;
-    }
+    if (keyword.empty())
+        return {noRelatedSearches()};
     return askEngine(context.engine, address, keyword, context.stop, context.fetchLimits);
 }
 

@@ -34,7 +34,7 @@ PageReading readResultPage(std::string_view page, TextEncoding encoding)
     PageReading reading;
     const std::optional<std::size_t> marker = findVisibleText(page, relatedMarker(encoding), encoding);
     if (!marker) {
-        reading.candidates.fill(Text(LineBreak));
+        reading.candidates = noRelatedSearches();
         const std::optional<std::string_view> title = pageTitle(page);
         reading.verificationDemanded = title && title->find(verificationTitle(encoding)) != std::string_view::npos;
         return reading;

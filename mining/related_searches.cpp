@@ -5,6 +5,13 @@
 
 namespace kw {
 
+RelatedSearches noRelatedSearches()
+{
+    RelatedSearches none;
+    none.fill(Text(LineBreak));
+    return none;
+}
+
 std::array<DelimiterPair, 6> delimiterPairs(std::string_view r)
 {
     // Positions are worked out in double precision and brought back with

@@ -20,6 +20,9 @@ inline constexpr std::string_view AnchorClose = "</a>";
 
 using RelatedSearches = std::array<Text, 6>;
 
+// What a page without related searches gives: six LineBreaks.
+RelatedSearches noRelatedSearches();
+
 // One pair of delimiters in R: 1-based positions as findText gives them,
 // -1 when not found.
 struct DelimiterPair {

@@ -71,9 +71,8 @@ FormState::TextReading FormState::readText(WindowRef window, Control control, st
     return {Outcome::done, VersionedText{state->text, state->version}};
 }
 
-FormState::TextChange FormState::writeText(WindowRef window, Control control, std::string_view value)
+FormState::TextChange FormState::writeTextLocked(WindowRef window, Control control, std::string_view value)
 {
-    std::lock_guard lock(mutex_);
     ControlState* state = findLocked(window, control);
     if (!state)
         return {Outcome::dropped};
@@ -87,6 +86,12 @@ FormState::TextChange FormState::writeText(WindowRef window, Control control, st
         change->completesLineBreak = false;
     }
     return {Outcome::done, wakeLocked()};
+}
+
+FormState::TextChange FormState::writeText(WindowRef window, Control control, std::string_view value)
+{
+    std::lock_guard lock(mutex_);
+    return writeTextLocked(window, control, value);
 }
 
 FormState::TextChange FormState::appendText(WindowRef window, Control control, std::string_view text)
@@ -112,12 +117,12 @@ FormState::TextChange FormState::appendText(WindowRef window, Control control, s
 FormState::TextChange FormState::chooseFile(WindowRef window, Control dialog, std::string_view fileName,
                                             std::string path)
 {
-    const TextChange change = writeText(window, dialog, fileName);
-    if (change.outcome == Outcome::done) {
-        std::lock_guard lock(mutex_);
-        if (ControlState* state = findLocked(window, dialog))
-            state->chosenPath = std::move(path);
-    }
+    // The name and its path change together: no reader sees one without
+    // the other.
+    std::lock_guard lock(mutex_);
+    const TextChange change = writeTextLocked(window, dialog, fileName);
+    if (change.outcome == Outcome::done)
+        findLocked(window, dialog)->chosenPath = std::move(path);
     return change;
 }
 

@@ -144,6 +144,7 @@ private:
     };
 
     ControlState* findLocked(WindowRef window, Control control);
+    TextChange writeTextLocked(WindowRef window, Control control, std::string_view value);
     DisplayChange* changeLocked(WindowRef window, Control control);
     bool wakeLocked();
 
