@@ -26,10 +26,12 @@ wait_for() {
 }
 
 # An X server on a display number of its own choosing, so that parallel
-# runs never collide, and a notification area on it.
+# runs never collide, and a notification area on it. Without -noreset the
+# server resets whenever its last client leaves, and a client that connects
+# during the reset (trayer, just after a short-lived xdotool) is refused.
 start_x_session_with_tray() {
     mkfifo "$work/displayfd"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
     pids+=($!)
     read -r -t 20 display_number <"$work/displayfd" || fail "Xvfb did not start"
     export DISPLAY=":$display_number"
