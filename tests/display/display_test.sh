@@ -14,7 +14,7 @@ probe=$2
 artifacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb trayer xdotool xwininfo import python3; do
+for tool in Xvfb trayer xdotool xwininfo xev xprop stdbuf import python3; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed"
         exit 77
@@ -69,14 +69,54 @@ popup_windows() {
 }
 popup_open() { test -n "$(popup_windows)"; }
 popup_closed() { test -z "$(popup_windows)"; }
+
+# Every override-redirect window the X server maps, as "id x y width height",
+# from xev's report on the root window; it sees a popup that was open for
+# too short a time for popup_windows to catch it.
+# xev is listening once it reports a change of a root property.
+stdbuf -oL xev -root -event substructure -event property >"$work/root-events.log" 2>/dev/null &
+pids+=($!)
+xev_listens() { xprop -root -f _KWTOOL_TEST 8s -set _KWTOOL_TEST ready && test -s "$work/root-events.log"; }
+wait_for 10 xev_listens || fail "xev reported no change on the root window"
+mapped_popups() {
+    awk 'match($0, /window 0x[0-9a-f]+, \(-?[0-9]+,-?[0-9]+\), width [0-9]+, height [0-9]+/) {
+             split(substr($0, RSTART, RLENGTH), f, /[ ,()]+/)
+             place[f[2]] = f[3] " " f[4] " " f[6] " " f[8]
+         }
+         /^[A-Z]/ { mapping = /^MapNotify/ }
+         mapping && match($0, /window 0x[0-9a-f]+, override YES/) {
+             split(substr($0, RSTART, RLENGTH), f, /[ ,]+/)
+             print f[2], place[f[2]]
+         }' "$work/root-events.log"
+}
+# How many menus have been shown in the place that a right click at x y gives.
+menus_shown_for() { # x y
+    mapped_popups | awk -v right=$(($1 - 5)) -v top=$(($2 - 5)) '$2 + $4 == right && $3 == top' | wc -l
+}
+
 clicks=0
 open_tray_menu() {
-    # Two clicks at one spot in quick succession make a double click, which
-    # opens no menu: each click goes to another side of the icon's centre.
-    clicks=$((clicks + 1))
-    local x=$((icon_x + icon_w / 2 + (clicks % 2 ? -6 : 6))) y=$((icon_y + icon_h / 2))
-    xdotool mousemove "$x" "$y" click 3
-    wait_for 10 popup_open || fail "a right click on the tray icon opened no menu"
+    # The toolkit closes every popup when the program turns inactive, which
+    # it does a moment after the window that held the keyboard focus is
+    # hidden. A right click in that moment shows the menu and has it closed
+    # at once; the program did answer the click, so the test clicks again.
+    # A click that shows no menu at all fails.
+    local attempt x y shown
+    for attempt in 1 2 3; do
+        # Two clicks at one spot in quick succession make a double click,
+        # which opens no menu: each click goes to another side of the icon's
+        # centre.
+        clicks=$((clicks + 1))
+        x=$((icon_x + icon_w / 2 + (clicks % 2 ? -6 : 6)))
+        y=$((icon_y + icon_h / 2))
+        shown=$(menus_shown_for "$x" "$y")
+        xdotool mousemove "$x" "$y" click 3
+        menu_answered() { popup_open || (($(menus_shown_for "$x" "$y") > shown)); }
+        wait_for 10 menu_answered || fail "a right click on the tray icon opened no menu"
+        popup_open && break
+        echo "the menu closed as it opened (the program was turning inactive); right click again"
+    done
+    popup_open || fail "the tray menu kept closing as it opened"
     popup=$(popup_windows | head -1)
     read -r popup_x popup_y popup_w popup_h _ <<<"$(geometry "$popup")"
     echo "tray menu: ${popup_w}x${popup_h}+${popup_x}+${popup_y} for the cursor at $x,$y"
