@@ -72,8 +72,8 @@ popup_closed() { test -z "$(popup_windows)"; }
 
 # Every override-redirect window the X server maps, as "id x y width height",
 # from xev's report on the root window; it sees a popup that was open for
-# too short a time for popup_windows to catch it.
-# xev is listening once it reports a change of a root property.
+# too short a time for popup_windows to catch it. xev is listening once it
+# reports a change of a root property.
 stdbuf -oL xev -root -event substructure -event property >"$work/root-events.log" 2>/dev/null &
 pids+=($!)
 xev_listens() { xprop -root -f _KWTOOL_TEST 8s -set _KWTOOL_TEST ready && test -s "$work/root-events.log"; }
