@@ -2,8 +2,8 @@
 #include "bench/bench_modes.h"
 #include "bench/process_tools.h"
 #include "bench/status_clock.h"
-#include "mining/fetch.h"
-#include "mining/search_address.h"
+#include "mining/engine/fetch.h"
+#include "mining/engine/search_address.h"
 
 #include <optional>
 #include <vector>

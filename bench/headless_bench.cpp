@@ -2,10 +2,10 @@
 #include "bench/bench_modes.h"
 #include "bench/process_tools.h"
 #include "bench/status_clock.h"
-#include "mining/mining_run.h"
+#include "mining/run/mining_run.h"
+#include "support/headless_form_model.h"
 #include "text/gbk_texts.h"
 #include "tools/offline_engine/gbk_encode.h"
-#include "ui/form/headless_form_model.h"
 
 namespace kw::bench {
 

@@ -1,7 +1,7 @@
 #include "bench/bench_engine.h"
 #include "bench/bench_modes.h"
-#include "mining/page_charset.h"
-#include "mining/page_reading.h"
+#include "mining/page/page_charset.h"
+#include "mining/page/page_reading.h"
 #include "tools/offline_engine/era_page.h"
 #include "tools/offline_engine/gbk_encode.h"
 

@@ -3,10 +3,11 @@
 #include "bench/event_loop_stall.h"
 #include "bench/process_tools.h"
 #include "bench/status_clock.h"
-#include "mining/mining_run.h"
+#include "gui/qt_program.h"
+#include "mining/run/mining_run.h"
+#include "support/gui_probe.h"
 #include "text/gbk_texts.h"
 #include "tools/offline_engine/gbk_encode.h"
-#include "ui/qt/qt_program.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -73,7 +74,7 @@ private:
     }
 
     // Whether the widgets show every change the workers made.
-    bool widgetsShowEverything() { return parts_.form.widgetsShowEverything(); }
+    bool widgetsShowEverything() { return test::GuiProbe::widgetsShowEverything(parts_.form); }
 
     // Checks the condition at every turn of the event loop, then goes on.
     void waitFor(std::function<bool()> condition, std::function<void()> then)

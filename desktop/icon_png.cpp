@@ -3,9 +3,9 @@
 // icon's own 32 x 32 image, taken from its bytes as the program takes it;
 // the other sizes are scaled from it, so the menu shows what the window and
 // the tray show.
-#include "ui/icon_file.h"
-#include "ui/program_icon.h"
-#include "ui/qt/qt_icon.h"
+#include "gui/qt_icon.h"
+#include "handlers/icon_file.h"
+#include "handlers/program_icon.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "filter/result_filter.h"
 
-#include "app/text_list.h"
+#include "form/filter_window_view.h"
+#include "form/main_window_view.h"
+#include "runtime/text_list.h"
 #include "text/text.h"
-#include "ui/form/filter_window_view.h"
-#include "ui/form/main_window_view.h"
 
 #include <optional>
 

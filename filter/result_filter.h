@@ -2,8 +2,8 @@
 // The filter pass behind FilterWindow: the lines of 编辑框2 without the text
 // of 编辑框4, and those with the text of 编辑框5, into FilterWindow's 编辑框1.
 
-#include "app/globals.h"
-#include "ui/form/form_model.h"
+#include "form/form_model.h"
+#include "runtime/globals.h"
 
 #include <cstdint>
 #include <stop_token>

@@ -1,8 +1,9 @@
 #include "filter/text_export.h"
 
+#include "form/filter_window_view.h"
+#include "text/ascii.h"
 #include "text/gbk_texts.h"
 #include "text/system_text.h"
-#include "ui/form/filter_window_view.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -21,20 +22,6 @@ struct FileCloser {
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 enum class ExistingFile { replace, keep };
-
-bool endsWithTextFileExtension(std::string_view name)
-{
-    if (name.size() < TextFileExtension.size())
-        return false;
-    const std::string_view tail = name.substr(name.size() - TextFileExtension.size());
-    for (std::size_t i = 0; i < tail.size(); ++i) {
-        const char c = tail[i];
-        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != TextFileExtension[i])
-            return false;
-    }
-    return true;
-}
 
 bool failWith(int error, std::string* reason)
 {
@@ -88,7 +75,7 @@ void exportText(FormModel& form, WindowRef filterWindowRef)
     // exists. Should a name still lack the extension, the file under the
     // completed name was never asked about, so it is created but never
     // replaced.
-    const bool extensionAdded = !endsWithTextFileExtension(chosen);
+    const bool extensionAdded = !endsWithIgnoringAsciiCase(chosen, TextFileExtension);
     const std::string target = extensionAdded ? chosen + std::string(TextFileExtension) : chosen;
 
     const Bytes data = textToBytes(filterWindow.list());

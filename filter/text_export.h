@@ -1,8 +1,8 @@
 #pragma once
 // Saving FilterWindow's 编辑框1 as a GBK text file.
 
+#include "form/form_model.h"
 #include "text/text.h"
-#include "ui/form/form_model.h"
 
 #include <string>
 

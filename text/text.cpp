@@ -1,5 +1,7 @@
 #include "text/text.h"
 
+#include "text/ascii.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,22 +10,11 @@ namespace kw {
 
 namespace {
 
-bool bytesEqualIgnoringAsciiCase(unsigned char a, unsigned char b)
-{
-    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; };
-    return lower(a) == lower(b);
-}
-
 bool matchesAt(std::string_view text, std::size_t at, std::string_view needle, bool ignoreCase)
 {
     if (!ignoreCase)
         return std::memcmp(text.data() + at, needle.data(), needle.size()) == 0;
-    for (std::size_t i = 0; i < needle.size(); ++i) {
-        if (!bytesEqualIgnoringAsciiCase(static_cast<unsigned char>(text[at + i]),
-                                         static_cast<unsigned char>(needle[i])))
-            return false;
-    }
-    return true;
+    return equalsIgnoringAsciiCase(text.substr(at, needle.size()), needle);
 }
 
 Text copyOf(std::string_view bytes)
@@ -36,25 +27,6 @@ Text copyOf(std::string_view bytes)
 std::int32_t textLength(std::string_view text)
 {
     return static_cast<std::int32_t>(text.size());
-}
-
-Text textRight(std::string_view text, std::int32_t count)
-{
-    if (count <= 0)
-        return {};
-    const auto length = static_cast<std::size_t>(textLength(text));
-    const auto taken = std::min(static_cast<std::size_t>(count), length);
-    return copyOf(text.substr(length - taken));
-}
-
-Text textMid(std::string_view text, std::int32_t start, std::int32_t count)
-{
-    const std::int32_t length = textLength(text);
-    if (start < 1 || start > length || count <= 0)
-        return {};
-    const std::int32_t available = length - start + 1;
-    return copyOf(
-        text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(std::min(count, available))));
 }
 
 std::int32_t findText(std::string_view text, std::string_view needle, std::optional<std::int32_t> start,

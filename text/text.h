@@ -3,7 +3,7 @@
 // built on. A Text is a GBK byte string without NUL bytes; positions are
 // 1-based and count bytes, and -1 means "not found". Only findText and
 // splitText know about double-byte characters. splitText, which makes a
-// TextList, is declared with the list (app/text_list.h).
+// TextList, is declared with the list (runtime/text_list.h).
 
 #include <cstdint>
 #include <optional>
@@ -37,8 +37,6 @@ private:
 };
 
 std::int32_t textLength(std::string_view text);
-Text textRight(std::string_view text, std::int32_t count);
-Text textMid(std::string_view text, std::int32_t start, std::int32_t count);
 
 // start omitted (nullopt) searches from the beginning; so does any start <= 1.
 std::int32_t findText(std::string_view text, std::string_view needle, std::optional<std::int32_t> start = std::nullopt,

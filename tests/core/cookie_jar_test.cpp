@@ -1,8 +1,8 @@
 // Cookies along fetches: a fetch with a jar sends back what earlier
 // responses set in that jar, and only in that one; fetches that share a jar
 // at the same time each get their page and their cookies.
-#include "mining/cookie_jar.h"
-#include "mining/fetch.h"
+#include "mining/engine/cookie_jar.h"
+#include "mining/engine/fetch.h"
 #include "support/fault_server.h"
 #include "support/gate.h"
 #include "support/request_targets.h"

@@ -1,6 +1,6 @@
 // One keyword put to the engine: the page read in the encoding it declares,
 // or, when it declares none, in the one the engine spoke last.
-#include "mining/engine_exchange.h"
+#include "mining/engine/engine_exchange.h"
 #include "support/fault_server.h"
 #include "support/gbk.h"
 

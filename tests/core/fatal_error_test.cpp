@@ -1,5 +1,5 @@
-#include "app/fatal_error.h"
-#include "app/memory.h"
+#include "runtime/fatal_error.h"
+#include "runtime/memory.h"
 #include "support/fatal_capture.h"
 #include "text/gbk_texts.h"
 

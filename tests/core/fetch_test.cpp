@@ -1,7 +1,7 @@
 // The page fetch against the offline engine and against a fault server that
 // misbehaves on purpose: what comes back, whether it counts as failed, what
 // goes out on the wire, and how long a fetch may wait.
-#include "mining/fetch.h"
+#include "mining/engine/fetch.h"
 #include "support/engine_fixture.h"
 #include "support/fault_server.h"
 #include "support/gbk.h"

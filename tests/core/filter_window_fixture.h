@@ -2,10 +2,10 @@
 // Both windows loaded on the headless form model, with the result list and
 // the two filter texts set as a user would, for the filter pass's tests.
 
-#include "app/globals.h"
-#include "app/text_list.h"
 #include "filter/result_filter.h"
-#include "ui/form/headless_form_model.h"
+#include "runtime/globals.h"
+#include "runtime/text_list.h"
+#include "support/headless_form_model.h"
 
 #include <gtest/gtest.h>
 

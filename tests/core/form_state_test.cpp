@@ -1,8 +1,8 @@
 // The state of the program's windows and controls: its loadings, texts,
 // versions and flags, and the changes a display takes from it.
+#include "form/form_state.h"
 #include "support/gbk.h"
 #include "text/gbk_texts.h"
-#include "ui/form/form_state.h"
 
 #include <gtest/gtest.h>
 

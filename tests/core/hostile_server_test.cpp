@@ -2,17 +2,17 @@
 // fetch comes back within its bounds and keeps a bounded amount, and a
 // mining run that meets the server after some good pages goes on, counts
 // the failure, and keeps everything it had found.
-#include "mining/fetch.h"
-#include "mining/mining_run.h"
+#include "mining/engine/fetch.h"
+#include "mining/run/mining_run.h"
 #include "support/fault_server.h"
 #include "support/gate.h"
+#include "support/headless_form_model.h"
 #include "support/peak_memory.h"
 #include "support/request_targets.h"
 #include "support/test_graphs.h"
 #include "text/gbk_texts.h"
 #include "tools/offline_engine/engine_server.h"
 #include "tools/offline_engine/result_page.h"
-#include "ui/form/headless_form_model.h"
 
 #include <gtest/gtest.h>
 

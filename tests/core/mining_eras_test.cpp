@@ -1,11 +1,11 @@
 // The mining run against the offline engine serving the pages of each of
 // the real engine's eras: the encodings, the cookies and the verification
 // wall that a long run meets on the real engine.
-#include "mining/mining_run.h"
+#include "mining/run/mining_run.h"
 #include "support/engine_fixture.h"
 #include "support/gbk.h"
+#include "support/headless_form_model.h"
 #include "text/gbk_texts.h"
-#include "ui/form/headless_form_model.h"
 
 #include <gtest/gtest.h>
 

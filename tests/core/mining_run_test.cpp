@@ -1,12 +1,12 @@
 // The mining run on the headless form model against the offline engine.
-#include "mining/mining_run.h"
+#include "form/main_window_view.h"
+#include "mining/run/mining_run.h"
 #include "support/engine_fixture.h"
 #include "support/fault_server.h"
 #include "support/gbk.h"
+#include "support/headless_form_model.h"
 #include "support/test_graphs.h"
 #include "text/gbk_texts.h"
-#include "ui/form/headless_form_model.h"
-#include "ui/form/main_window_view.h"
 
 #include <gtest/gtest.h>
 

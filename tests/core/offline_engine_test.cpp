@@ -1,8 +1,9 @@
 // The offline engine's pages and graph: what the mining tests and the demo
 // rely on.
-#include "mining/related_searches.h"
+#include "mining/page/related_searches.h"
 #include "support/engine_fixture.h"
 #include "support/gbk.h"
+#include "support/page_candidates.h"
 #include "support/raw_http_exchange.h"
 #include "tools/offline_engine/engine_server.h"
 #include "tools/offline_engine/era_page.h"

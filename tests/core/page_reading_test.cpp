@@ -1,7 +1,7 @@
 // Result pages of every shape the engine has served, and pages that are no
 // result pages, each with the six candidates a reader would take from it.
-#include "mining/page_charset.h"
-#include "mining/page_reading.h"
+#include "mining/page/page_charset.h"
+#include "mining/page/page_reading.h"
 #include "support/fixtures.h"
 #include "support/gbk.h"
 

@@ -1,6 +1,6 @@
 // The program icon's file layout and its picture.
-#include "ui/icon_file.h"
-#include "ui/program_icon.h"
+#include "handlers/icon_file.h"
+#include "handlers/program_icon.h"
 
 #include <gtest/gtest.h>
 

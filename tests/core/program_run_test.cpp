@@ -1,7 +1,7 @@
 // Start-up and shutdown of the program, on a toolkit that records what it
 // is asked to do.
-#include "app/globals.h"
-#include "app/program_run.h"
+#include "runtime/globals.h"
+#include "runtime/program_run.h"
 #include "support/fatal_capture.h"
 #include "support/gate.h"
 #include "text/gbk_texts.h"

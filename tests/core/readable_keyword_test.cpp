@@ -1,6 +1,6 @@
 // The keyword a reader sees in the text between a pair of delimiters.
-#include "mining/character_references.h"
-#include "mining/readable_keyword.h"
+#include "mining/page/character_references.h"
+#include "mining/page/readable_keyword.h"
 #include "support/gbk.h"
 #include "text/gbk_unicode.h"
 

@@ -1,6 +1,7 @@
 // The six candidates of a page, from small pages written for each rule.
-#include "mining/related_searches.h"
+#include "mining/page/related_searches.h"
 #include "support/gbk.h"
+#include "support/page_candidates.h"
 #include "text/gbk_texts.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // What a fetch asks for: the target of a keyword at the engine's address,
 // the target of a whole URL, and which addresses are never fetched.
-#include "mining/percent_encoding.h"
-#include "mining/request_target.h"
-#include "mining/search_address.h"
-#include "mining/search_url_prefix.h"
-#include "mining/url_parts.h"
+#include "mining/engine/percent_encoding.h"
+#include "mining/engine/request_target.h"
+#include "mining/engine/search_address.h"
+#include "mining/engine/search_url_prefix.h"
+#include "mining/engine/url_parts.h"
 #include "support/gbk.h"
 #include "support/request_targets.h"
 

@@ -1,9 +1,9 @@
 // The mining run's view of the result box: each duplicate test reads the
 // box at that instant, copying it only when something else than the run's
 // own appends changed it.
-#include "mining/result_box.h"
-#include "mining/result_lines.h"
-#include "ui/form/headless_form_model.h"
+#include "mining/run/result_box.h"
+#include "mining/run/result_lines.h"
+#include "support/headless_form_model.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the whole box answers, however the box came to be: read whole, grown by
 // appends cut anywhere (also between the CR and the LF of a line break),
 // or read again after someone else changed it.
-#include "mining/result_line_index.h"
-#include "mining/result_lines.h"
+#include "mining/run/result_line_index.h"
+#include "mining/run/result_lines.h"
 #include "support/gbk.h"
 
 #include <gtest/gtest.h>

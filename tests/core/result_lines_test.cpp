@@ -1,5 +1,5 @@
 // The duplicate test compares whole lines of the result box.
-#include "mining/result_lines.h"
+#include "mining/run/result_lines.h"
 #include "support/gbk.h"
 
 #include <gtest/gtest.h>

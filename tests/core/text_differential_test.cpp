@@ -1,7 +1,7 @@
 // findText and splitText against a plain reference scan, on random texts
 // rich in lead bytes, CR and LF, so that the double-byte stepping is
 // exercised from every start position.
-#include "app/text_list.h"
+#include "runtime/text_list.h"
 #include "text/text.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // name the file gets, a cancelled dialog, and a failure the user is told of.
 #include "filter/text_export.h"
 
+#include "support/headless_form_model.h"
 #include "support/temporary_folder.h"
 #include "text/gbk_texts.h"
-#include "ui/form/headless_form_model.h"
 
 #include <gtest/gtest.h>
 

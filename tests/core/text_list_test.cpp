@@ -1,5 +1,5 @@
-#include "app/globals.h"
-#include "app/text_list.h"
+#include "runtime/globals.h"
+#include "runtime/text_list.h"
 #include "support/fatal_capture.h"
 #include "text/gbk_texts.h"
 

@@ -1,7 +1,7 @@
 // The text operations against tables of cases, written the way they are
 // usually talked about: tokens separated by spaces, where CR, LF, 0xB0 and
 // (empty) stand for those bytes.
-#include "app/text_list.h"
+#include "runtime/text_list.h"
 #include "text/text.h"
 
 #include <gtest/gtest.h>
@@ -124,32 +124,6 @@ TEST(SplitText, OmittedDelimiterIsNotTheEmptyDelimiter)
 {
     EXPECT_EQ(members(splitText("a,b")), (std::vector<Text>{"a", "b"}));
     EXPECT_EQ(members(splitText("a,b", std::string_view{})), (std::vector<Text>{"a,b"}));
-}
-
-TEST(TextMidAndRight, CutBytesNotCharacters)
-{
-    struct Case {
-        const char* operation;
-        const char* text;
-        std::int32_t start;
-        std::int32_t count;
-        const char* expected;
-    };
-    const std::vector<Case> cases{
-        {"mid", "abcdef", 2, 3, "bcd"},        {"mid", "abcdef", 5, 10, "ef"},
-        {"mid", "abcdef", 6, 1, "f"},          {"mid", "abcdef", 7, 1, "(empty)"},
-        {"mid", "abcdef", 0, 3, "(empty)"},    {"mid", "abcdef", 2, 0, "(empty)"},
-        {"mid", "abcdef", 2, -1, "(empty)"},   {"mid", "0xB0 0xA1 a", 2, 2, "0xA1 a"},
-        {"right", "abcdef", 0, 2, "ef"},       {"right", "abcdef", 0, 6, "abcdef"},
-        {"right", "abcdef", 0, 10, "abcdef"},  {"right", "abcdef", 0, 0, "(empty)"},
-        {"right", "abcdef", 0, -1, "(empty)"}, {"right", "a 0xB0 0xA1", 0, 1, "0xA1"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.operation << " " << c.text << " " << c.start << " " << c.count);
-        const Text result = std::string_view(c.operation) == "mid" ? textMid(t(c.text), c.start, c.count)
-                                                                   : textRight(t(c.text), c.count);
-        EXPECT_EQ(result, t(c.expected));
-    }
 }
 
 TEST(CompareTexts, BytesAreUnsigned)

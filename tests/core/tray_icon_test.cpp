@@ -1,9 +1,9 @@
 // Which image of an icon file the tray shows, and the tray icon's rules.
+#include "handlers/icon_file.h"
+#include "handlers/program_icon.h"
+#include "handlers/tray_icon.h"
 #include "support/fake_tray.h"
 #include "text/gbk_texts.h"
-#include "ui/icon_file.h"
-#include "ui/program_icon.h"
-#include "ui/tray_icon.h"
 
 #include <gtest/gtest.h>
 

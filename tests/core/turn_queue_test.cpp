@@ -1,6 +1,6 @@
 // Taking turns: places go ahead in the order they were taken, a place that
 // leaves early lets the next one on, and a waiter gives up on stop.
-#include "app/turn_queue.h"
+#include "runtime/turn_queue.h"
 
 #include <gtest/gtest.h>
 

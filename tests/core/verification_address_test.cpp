@@ -1,7 +1,7 @@
 // Which addresses are the engine's pages that ask for a person: a word in
 // the host or the path makes one, the same word in the query or the fragment
 // does not.
-#include "mining/verification_address.h"
+#include "mining/engine/verification_address.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // readPropertyIfChanged on the headless form model.
+#include "support/headless_form_model.h"
 #include "support/versioned_read_contract.h"
-#include "ui/form/headless_form_model.h"
 
 #include <gtest/gtest.h>
 

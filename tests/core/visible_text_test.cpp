@@ -1,6 +1,6 @@
 // Where the related-searches label stands in what a reader sees, and where
 // it only seems to.
-#include "mining/visible_text.h"
+#include "mining/page/visible_text.h"
 #include "support/gbk.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The worker rules: at most one mining run at a time, a thread per filter
 // pass, and a shutdown that stops and waits for every worker.
-#include "app/workers.h"
+#include "runtime/workers.h"
 #include "support/gate.h"
 #include "support/workers_probe.h"
 
@@ -26,7 +26,7 @@ TEST(Workers, MiningStartWhileARunIsActiveStartsNothing)
     ASSERT_TRUE(workers.startMining(run));
     ASSERT_TRUE(started.waitFor(1));
     EXPECT_FALSE(workers.startMining(run));
-    EXPECT_TRUE(workers.miningActive());
+    EXPECT_TRUE(test::WorkersProbe::miningActive(workers));
     release.open();
     workers.shutdown();
     EXPECT_EQ(started.count(), 1);
@@ -42,7 +42,7 @@ TEST(Workers, MiningStartsAgainOnceThePreviousRunHasEnded)
     // The run counts as active until its routine has returned, a moment
     // after its last step.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (workers.miningActive() && std::chrono::steady_clock::now() < deadline)
+    while (test::WorkersProbe::miningActive(workers) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     ASSERT_TRUE(workers.startMining(run));
     ASSERT_TRUE(ended.waitFor(2));

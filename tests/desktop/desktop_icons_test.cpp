@@ -1,9 +1,9 @@
 // The icon files the desktop shows in its menu: one PNG per size, made from
 // the program icon's bytes. The 32 x 32 one is the program icon pixel for
 // pixel; the others are that picture scaled, on the same transparent ground.
-#include "ui/icon_file.h"
-#include "ui/program_icon.h"
-#include "ui/qt/qt_icon.h"
+#include "gui/qt_icon.h"
+#include "handlers/icon_file.h"
+#include "handlers/program_icon.h"
 
 #include <QImage>
 #include <QtTest>

@@ -2,7 +2,7 @@
 // program lays them out on this display, so that scripts on an X server can
 // click and type into them (Qt's controls are no X windows of their own).
 // One line per control: its name, then its left, top, width and height.
-#include "ui/qt/designed_window.h"
+#include "gui/designed_window.h"
 
 #include <QApplication>
 

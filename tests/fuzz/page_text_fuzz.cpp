@@ -1,8 +1,8 @@
 // Input: one byte of flags, then a text. The charset a page declares and the
 // keyword a link shows: no crash, no read outside the input, and the rules
 // that hold for every input.
-#include "mining/page_charset.h"
-#include "mining/readable_keyword.h"
+#include "mining/page/page_charset.h"
+#include "mining/page/readable_keyword.h"
 #include "text/gbk_unicode.h"
 
 #include <cstdlib>

@@ -4,8 +4,9 @@
 // double arithmetic; the six candidates must be whole lines a reader could
 // have typed.
 #include "fuzz/reference_scan.h"
-#include "mining/readable_keyword.h"
-#include "mining/related_searches.h"
+#include "mining/page/readable_keyword.h"
+#include "mining/page/related_searches.h"
+#include "support/page_candidates.h"
 #include "text/gbk_texts.h"
 
 #include <array>

@@ -6,8 +6,8 @@
 // control byte, space or byte of 0x80 and above, that carries the keyword
 // byte for byte; the prefix's host; exactly the program's own header lines;
 // and nothing after them.
-#include "mining/fetch.h"
-#include "mining/search_address.h"
+#include "mining/engine/fetch.h"
+#include "mining/engine/search_address.h"
 #include "support/fault_server.h"
 
 #include <chrono>

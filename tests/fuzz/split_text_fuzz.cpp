@@ -1,6 +1,6 @@
 // Input: one byte for the delimiter's length, the delimiter, then the text.
-#include "app/text_list.h"
 #include "fuzz/reference_scan.h"
+#include "runtime/text_list.h"
 #include "text/text.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // decides for every byte of the page whether a reader sees it and then
 // looks for the first occurrence made of seen bytes only.
 #include "fuzz/reference_scan.h"
-#include "mining/visible_text.h"
+#include "mining/page/visible_text.h"
 #include "text/gbk_texts.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // How GBK bytes are shown by the widgets, piece by piece, and how what the
 // user typed is read back.
-#include "text/gbk_edge.h"
+#include "gui/gbk_edge.h"
 #include "text/gbk_texts.h"
 
 #include <gtest/gtest.h>

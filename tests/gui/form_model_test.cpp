@@ -3,10 +3,10 @@
 // through the real widgets, and the save dialog.
 // moc cannot read the Chinese control names; it needs none of these.
 #ifndef Q_MOC_RUN
+#include "gui/text_save_dialog.h"
 #include "gui_support.h"
 #include "support/save_dialog_user.h"
 #include "text/gbk_texts.h"
-#include "ui/qt/text_save_dialog.h"
 #endif
 
 #include <QLineEdit>

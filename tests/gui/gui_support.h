@@ -2,14 +2,14 @@
 // The Qt form model with the program's handlers and procedures that the
 // tests control, on the offscreen platform.
 
-#include "app/globals.h"
+#include "gui/edge_widgets.h"
+#include "gui/gui_task_queue.h"
+#include "gui/qt_form_model.h"
+#include "gui/qt_program.h"
+#include "gui/qt_tray_host.h"
+#include "handlers/handlers.h"
+#include "runtime/globals.h"
 #include "support/gate.h"
-#include "ui/handlers.h"
-#include "ui/qt/edge_widgets.h"
-#include "ui/qt/gui_task_queue.h"
-#include "ui/qt/qt_form_model.h"
-#include "ui/qt/qt_program.h"
-#include "ui/qt/qt_tray_host.h"
 
 #include <QPlainTextEdit>
 #include <QTest>

@@ -1,11 +1,11 @@
 // Runs the real program (runQtProgram) with procedures and actions that a
 // scenario names, and prints what it saw, so that a test can watch the
 // process end and its exit code.
-#include "app/fatal_error.h"
-#include "app/globals.h"
+#include "gui/qt_program.h"
+#include "runtime/fatal_error.h"
+#include "runtime/globals.h"
 #include "support/gate.h"
 #include "text/gbk_texts.h"
-#include "ui/qt/qt_program.h"
 
 #include <QApplication>
 #include <QMessageBox>

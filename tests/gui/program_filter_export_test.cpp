@@ -4,11 +4,11 @@
 // temporary folder, and a target that cannot be written is reported.
 // moc cannot read the Chinese control names; it needs none of these.
 #ifndef Q_MOC_RUN
+#include "gui/text_save_dialog.h"
 #include "gui_support.h"
 #include "support/gbk.h"
 #include "support/save_dialog_user.h"
 #include "text/gbk_texts.h"
-#include "ui/qt/text_save_dialog.h"
 #endif
 
 #include <QDir>

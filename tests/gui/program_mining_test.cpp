@@ -7,6 +7,7 @@
 #include "gui_support.h"
 #include "support/engine_fixture.h"
 #include "support/gbk.h"
+#include "support/workers_probe.h"
 #include "text/gbk_texts.h"
 #endif
 
@@ -124,7 +125,7 @@ private slots:
         QVERIFY(mining.program->form.loadWindow(Window::MainWindow, false));
         mining.startWith(QStringLiteral("手机"));
         QTRY_COMPARE_WITH_TIMEOUT(mining.read(Control::标签1, TextProperty::caption), Text(gbk::StatusFinished), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!mining.program->workers.miningActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!test::WorkersProbe::miningActive(mining.program->workers), 10000);
 
         const Text box = mining.read(Control::编辑框2);
         const TextList lines = splitText(box, "\r\n");
@@ -147,7 +148,7 @@ private slots:
         QTest::mouseClick(mining.widget(Control::按钮1), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(mining.read(Control::标签1, TextProperty::caption),
                                   Text(gbk::StatusVerificationDemanded), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!mining.program->workers.miningActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!test::WorkersProbe::miningActive(mining.program->workers), 10000);
         QCOMPARE(mining.engine->requestCount(), requestsBefore + 1);
         QVERIFY(!mining.widget(Control::编辑框2)->isEnabled());
         QCOMPARE(mining.read(Control::编辑框2), box);
@@ -170,7 +171,7 @@ private slots:
         QCOMPARE(pause->text(), shown(gbk::PausedCaption));
 
         QTRY_COMPARE_WITH_TIMEOUT(mining.read(Control::标签1, TextProperty::caption), Text(gbk::StatusPaused), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!mining.program->workers.miningActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!test::WorkersProbe::miningActive(mining.program->workers), 10000);
         // The iteration under way when the caption changed was completed, and
         // no other began.
         QVERIFY(mining.engine->requestCount() <= requestsAtTheClick + 1);

@@ -11,12 +11,12 @@
 // monotonic clock in nanoseconds, which the test compares with the moment
 // the process has ended.
 #include "filter/result_filter.h"
+#include "gui/menu_builder.h"
+#include "gui/qt_program.h"
 #include "gui_support.h"
 #include "support/fault_server.h"
 #include "support/forwarding_form_model.h"
 #include "text/gbk_texts.h"
-#include "ui/qt/menu_builder.h"
-#include "ui/qt/qt_program.h"
 
 #include <QApplication>
 #include <QMenuBar>

@@ -2,9 +2,9 @@
 // its stored place and size, fonts, and how labels and buttons draw text.
 // moc cannot read the Chinese control names; it needs none of these.
 #ifndef Q_MOC_RUN
+#include "gui/gui_task_queue.h"
+#include "gui/qt_form_model.h"
 #include "text/gbk_texts.h"
-#include "ui/qt/gui_task_queue.h"
-#include "ui/qt/qt_form_model.h"
 #endif
 
 #include <QFontInfo>

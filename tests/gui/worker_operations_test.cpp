@@ -4,6 +4,7 @@
 // moc cannot read the Chinese control names; it needs none of these.
 #ifndef Q_MOC_RUN
 #include "gui_support.h"
+#include "support/gui_probe.h"
 #include "support/versioned_read_contract.h"
 #include "text/gbk_texts.h"
 #endif
@@ -207,9 +208,9 @@ private slots:
         QVERIFY(waiting.waitFor(1));
         // The GUI thread does not turn its loop here, so the read stays queued.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (program.queue.queuedCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        while (test::GuiProbe::queuedCount(program.queue) == 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
-        QCOMPARE(program.queue.queuedCount(), std::size_t(1));
+        QCOMPARE(test::GuiProbe::queuedCount(program.queue), std::size_t(1));
         form.shutdown();
         worker.join();
         QVERIFY(readEmpty);
@@ -247,7 +248,7 @@ private slots:
         QPlainTextEdit* shownBox = program.box(Window::MainWindow, Control::编辑框2);
         QTRY_COMPARE_WITH_TIMEOUT(shownBox->toPlainText(), QStringLiteral("x\ny\n"), 5000);
         QCOMPARE(label->shownText(), QStringLiteral("status"));
-        QVERIFY(form.widgetsShowEverything());
+        QVERIFY(test::GuiProbe::widgetsShowEverything(form));
     }
 
     // The user edits a box between two reads of a worker, once with an
@@ -311,10 +312,10 @@ private slots:
         });
         QVERIFY(done.waitFor(1));
         worker.join();
-        QVERIFY(!form.widgetsShowEverything());
+        QVERIFY(!test::GuiProbe::widgetsShowEverything(form));
         form.widget(Window::FilterWindow)->close();
         QVERIFY(form.loadWindow(Window::FilterWindow, false));
-        QTRY_VERIFY_WITH_TIMEOUT(form.widgetsShowEverything(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::GuiProbe::widgetsShowEverything(form), 5000);
         // Whatever the GUI thread had been asked to do before this marker
         // has been done once the marker has run.
         bool markerRan = false;
@@ -353,7 +354,7 @@ private slots:
         });
         QVERIFY(done.waitFor(1, std::chrono::seconds(60)));
         worker.join();
-        QTRY_VERIFY_WITH_TIMEOUT(form.widgetsShowEverything(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::GuiProbe::widgetsShowEverything(form), 10000);
 
         QCOMPARE(displayToGbk(box->toPlainText(), LineBreaks::multi), expected);
         QCOMPARE(form.readProperty(Window::FilterWindow, Control::编辑框1, TextProperty::text), expected);

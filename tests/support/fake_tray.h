@@ -2,7 +2,7 @@
 // A tray that records what it is asked to do, and answers popups with a
 // chosen entry.
 
-#include "ui/tray_icon.h"
+#include "handlers/tray_icon.h"
 
 #include <optional>
 #include <vector>

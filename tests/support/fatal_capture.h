@@ -3,7 +3,7 @@
 // presenter throws the composed text, and the scope puts the previous
 // presenter back.
 
-#include "app/fatal_error.h"
+#include "runtime/fatal_error.h"
 
 #include <stdexcept>
 

@@ -3,7 +3,7 @@
 // tests derive from it to watch or hold one operation and leave the rest as
 // they are.
 
-#include "ui/form/form_model.h"
+#include "form/form_model.h"
 
 namespace kw {
 

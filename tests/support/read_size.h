@@ -5,8 +5,8 @@
 // any length is known (see fetch.cpp), at LargestReadSize. The rule is kept
 // here as the record of what a response asks for.
 
-#include "mining/content_length.h"
-#include "mining/fetch.h"
+#include "mining/engine/content_length.h"
+#include "mining/engine/fetch.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,8 +3,10 @@
 // fetchable. A mistyped address throws, and so fails the test at once
 // instead of passing as a fetch that failed.
 
-#include "mining/request_target.h"
-#include "mining/search_address.h"
+#include "mining/engine/percent_encoding.h"
+#include "mining/engine/request_target.h"
+#include "mining/engine/search_address.h"
+#include "mining/engine/url_parts.h"
 
 #include <ostream>
 #include <stdexcept>
@@ -18,6 +20,18 @@ inline void PrintTo(const RequestTarget& target, std::ostream* out)
 {
     *out << target.scheme << "://" << target.userName << ":" << target.password << "@" << target.host << ":"
          << target.port << " " << target.objectName;
+}
+
+// The target of a whole URL: split, its path percent-encoded, then judged
+// as the search address judges its parts; nullopt when it cannot be split
+// or is refused.
+inline std::optional<RequestTarget> requestTargetForUrl(std::string_view url)
+{
+    std::optional<UrlParts> parts = splitUrl(url);
+    if (!parts)
+        return std::nullopt;
+    parts->pathWithQuery = percentEncodeUnsafeBytes(parts->pathWithQuery);
+    return requestTargetForEncodedParts(std::move(*parts));
 }
 
 } // namespace kw

@@ -1,7 +1,7 @@
 #pragma once
 // What a user does in the save dialog: types a name and presses Save.
 
-#include "ui/qt/text_save_dialog.h"
+#include "gui/text_save_dialog.h"
 
 #include <QLineEdit>
 

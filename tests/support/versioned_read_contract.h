@@ -5,7 +5,7 @@
 // holds) and how the window is closed and loaded again. Gives the first
 // broken promise, or the empty string.
 
-#include "ui/form/form_model.h"
+#include "form/form_model.h"
 
 #include <functional>
 #include <limits>

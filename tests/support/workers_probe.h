@@ -1,7 +1,7 @@
 #pragma once
 // What the tests look at inside Workers and nobody else needs.
 
-#include "app/workers.h"
+#include "runtime/workers.h"
 
 #include <mutex>
 
@@ -9,6 +9,12 @@ namespace kw::test {
 
 class WorkersProbe {
 public:
+    static bool miningActive(Workers& workers)
+    {
+        std::lock_guard lock(workers.mutex_);
+        return workers.MiningThreadHandle.running();
+    }
+
     // Threads started and not yet reaped, running or not.
     static std::size_t keptThreads(Workers& workers)
     {

@@ -1,0 +1,113 @@
+#include "form/main_window_view.h"
+
+#include "text/gbk_texts.h"
+
+namespace kw {
+
+std::optional<MainWindowAction> mainWindowActionOf(Control button)
+{
+    switch (button) {
+    case Control::按钮1:
+        return MainWindowAction::startMining;
+    case Control::按钮2:
+        return MainWindowAction::togglePause;
+    case Control::按钮3:
+        return MainWindowAction::openFilterWindow;
+    default:
+        return std::nullopt;
+    }
+}
+
+MainWindowView MainWindowView::currentLoading(FormModel& form)
+{
+    return MainWindowView(form, {Window::MainWindow, form.loadedInstance(Window::MainWindow)});
+}
+
+Text MainWindowView::text(Control control)
+{
+    return form_.readProperty(window_, control, TextProperty::text);
+}
+
+Text MainWindowView::seed()
+{
+    return text(Control::编辑框1);
+}
+
+Text MainWindowView::requiredText()
+{
+    return text(Control::编辑框3);
+}
+
+bool MainWindowView::runMayGoOn()
+{
+    return compareTexts(form_.readProperty(window_, Control::按钮2, TextProperty::caption), gbk::RunningCaption) == 0;
+}
+
+bool MainWindowView::pausedByUser()
+{
+    return compareTexts(form_.readProperty(window_, Control::按钮2, TextProperty::caption), gbk::PausedCaption) == 0;
+}
+
+void MainWindowView::showStatus(std::string_view status)
+{
+    form_.writeProperty(window_, Control::标签1, TextProperty::caption, status);
+}
+
+void MainWindowView::lockResults()
+{
+    form_.writeProperty(window_, Control::编辑框2, FlagProperty::disabled, true);
+}
+
+void MainWindowView::unlockResults()
+{
+    form_.writeProperty(window_, Control::编辑框2, FlagProperty::disabled, false);
+}
+
+std::optional<VersionedText> MainWindowView::resultsIfChanged(std::uint64_t knownVersion)
+{
+    return form_.readPropertyIfChanged(window_, Control::编辑框2, TextProperty::text, knownVersion);
+}
+
+void MainWindowView::appendResult(std::string_view line)
+{
+    form_.appendText(window_, Control::编辑框2, line);
+}
+
+Text MainWindowView::results()
+{
+    return text(Control::编辑框2);
+}
+
+Text MainWindowView::excludedText()
+{
+    return text(Control::编辑框4);
+}
+
+Text MainWindowView::includedText()
+{
+    return text(Control::编辑框5);
+}
+
+void MainWindowView::showMiningStarted()
+{
+    form_.writeProperty(window_, Control::按钮1, TextProperty::caption, gbk::MiningButtonCaption);
+}
+
+void MainWindowView::togglePause()
+{
+    const Text caption = form_.readProperty(window_, Control::按钮2, TextProperty::caption);
+    form_.writeProperty(window_, Control::按钮2, TextProperty::caption,
+                        caption == gbk::RunningCaption ? gbk::PausedCaption : gbk::RunningCaption);
+}
+
+void MainWindowView::setVisible(bool visible)
+{
+    form_.writeProperty(window_, Control::Window, FlagProperty::visible, visible);
+}
+
+void MainWindowView::close()
+{
+    form_.destroyWindow(window_.window);
+}
+
+} // namespace kw

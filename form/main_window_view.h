@@ -1,0 +1,61 @@
+#pragma once
+// MainWindow as the procedures and handlers see it: each control by what it
+// stands for. The names of MainWindow's controls appear here and in its
+// design, nowhere else in the program.
+
+#include "form/form_model.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kw {
+
+// What a click on one of MainWindow's buttons asks for.
+enum class MainWindowAction { startMining, togglePause, openFilterWindow };
+std::optional<MainWindowAction> mainWindowActionOf(Control button);
+
+class MainWindowView {
+public:
+    // One loading of MainWindow (instance 0: whichever is loaded when an
+    // operation runs).
+    MainWindowView(FormModel& form, WindowRef window) : form_(form), window_(window) {}
+    // The loading that is there now; instance 0 when MainWindow is not
+    // loaded.
+    static MainWindowView currentLoading(FormModel& form);
+
+    std::uint64_t instance() const { return window_.instance; }
+
+    // --- a mining run ---------------------------------------------------
+    Text seed();         // 编辑框1
+    Text requiredText(); // 编辑框3 (关键词中必须包含)
+    // The pause button is the run's stop flag: "停止挖掘" while a run may go
+    // on, "继续挖掘" once the user has paused it.
+    bool runMayGoOn();
+    bool pausedByUser();
+    void showStatus(std::string_view status); // 标签1
+    // The result box 编辑框2: the user cannot edit it while a run adds to it.
+    void lockResults();
+    void unlockResults();
+    std::optional<VersionedText> resultsIfChanged(std::uint64_t knownVersion);
+    void appendResult(std::string_view line);
+
+    // --- a filter pass --------------------------------------------------
+    Text results();
+    Text excludedText(); // 编辑框4 (关键词中不包含)
+    Text includedText(); // 编辑框5 (关键词中包含)
+
+    // --- the handlers ---------------------------------------------------
+    void showMiningStarted(); // 按钮1: "挖掘中"
+    void togglePause();       // 按钮2: "停止挖掘" <-> "继续挖掘"
+    void setVisible(bool visible);
+    void close();
+
+private:
+    Text text(Control control);
+
+    FormModel& form_;
+    const WindowRef window_;
+};
+
+} // namespace kw

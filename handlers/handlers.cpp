@@ -1,0 +1,145 @@
+#include "handlers/handlers.h"
+
+#include "filter/text_export.h"
+#include "form/filter_window_view.h"
+#include "form/main_window_view.h"
+#include "handlers/program_icon.h"
+#include "mining/engine/search_url_prefix.h"
+#include "runtime/globals.h"
+#include "text/gbk_texts.h"
+
+namespace kw {
+
+Procedures Procedures::real()
+{
+    return {MiningRun, ResultFilter, kw::exportText, SearchUrlPrefix};
+}
+
+ProgramHandlers::ProgramHandlers(FormModel& form, Workers& workers, Procedures procedures, TrayHost* tray)
+    : form_(form), workers_(workers), procedures_(std::move(procedures)), tray_(tray)
+{
+}
+
+void ProgramHandlers::formCreated(Window window, std::uint64_t instance)
+{
+    if (window == Window::MainWindow)
+        installTrayIcon();
+    else
+        startFilterPass(instance);
+}
+
+void ProgramHandlers::formDestroyed(Window window)
+{
+    if (window == Window::MainWindow) {
+        if (tray_)
+            setTrayIcon(*tray_, Bytes(), std::nullopt);
+    } else {
+        workers_.stopFilterPasses();
+    }
+}
+
+void ProgramHandlers::buttonClick(Window window, Control button)
+{
+    if (window == Window::FilterWindow) {
+        if (filterWindowActionOf(button) == FilterWindowAction::exportList)
+            exportText();
+        return;
+    }
+    const std::optional<MainWindowAction> action = mainWindowActionOf(button);
+    if (!action)
+        return;
+    switch (*action) {
+    case MainWindowAction::startMining:
+        startMining();
+        break;
+    case MainWindowAction::togglePause:
+        togglePause();
+        break;
+    case MainWindowAction::openFilterWindow:
+        openFilterWindow();
+        break;
+    }
+}
+
+void ProgramHandlers::menuCommand(MenuItem item)
+{
+    switch (item) {
+    case MenuItem::隐藏:
+        hideMainWindow();
+        break;
+    case MenuItem::显示:
+        showMainWindow();
+        break;
+    case MenuItem::退出:
+        exitProgram();
+        break;
+    case MenuItem::菜单:
+        break;
+    }
+}
+
+void ProgramHandlers::trayNotify(int code)
+{
+    showTrayMenu(code);
+}
+
+void ProgramHandlers::startMining()
+{
+    workers_.startMining([this](std::stop_token stop) {
+        procedures_.miningRun(MiningRunContext{form_, globals(), procedures_.searchUrlPrefix, engine_, stop});
+    });
+    MainWindowView(form_, Window::MainWindow).showMiningStarted();
+}
+
+void ProgramHandlers::togglePause()
+{
+    MainWindowView(form_, Window::MainWindow).togglePause();
+}
+
+void ProgramHandlers::openFilterWindow()
+{
+    form_.loadWindow(Window::FilterWindow, true);
+}
+
+void ProgramHandlers::startFilterPass(std::uint64_t filterWindowInstance)
+{
+    workers_.startFilterPass([this, filterWindowInstance](std::stop_token stop) {
+        procedures_.resultFilter(FilterPassContext{form_, globals(), filterWindowInstance, stop});
+    });
+}
+
+void ProgramHandlers::exportText()
+{
+    procedures_.exportText(form_, WindowRef(Window::FilterWindow, form_.loadedInstance(Window::FilterWindow)));
+}
+
+void ProgramHandlers::installTrayIcon()
+{
+    if (tray_)
+        setTrayIcon(*tray_, ProgramIcon, gbk::TrayTip);
+}
+
+void ProgramHandlers::showTrayMenu(int code)
+{
+    if (code != 3 || !tray_)
+        return;
+    if (const auto chosen = popupTrayMenu(*tray_, mainWindowMenu(), MenuItem::菜单))
+        menuCommand(*chosen);
+}
+
+void ProgramHandlers::hideMainWindow()
+{
+    MainWindowView(form_, Window::MainWindow).setVisible(false);
+}
+
+void ProgramHandlers::showMainWindow()
+{
+    MainWindowView(form_, Window::MainWindow).setVisible(true);
+}
+
+void ProgramHandlers::exitProgram()
+{
+    MainWindowView(form_, Window::MainWindow).close();
+}
+
+} // namespace kw

@@ -1,0 +1,44 @@
+#include "mining/engine/redirect_target.h"
+
+#include "mining/engine/client_context.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace kw {
+
+namespace {
+
+struct UrlCleanup {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct ClientStringCleanup {
+    void operator()(char* text) const { curl_free(text); }
+};
+
+} // namespace
+
+std::optional<std::string> redirectTarget(std::string_view responseUrl, std::string_view location)
+{
+    if (!openClientContext())
+        return std::nullopt;
+    const std::unique_ptr<CURLU, UrlCleanup> url(curl_url());
+    if (!url)
+        return std::nullopt;
+    // The flags the client follows a redirect with: spaces and other bytes
+    // it encodes on the way, dot segments left as they are (the fetch asks
+    // for paths as they are), and any scheme, which the fetch then refuses.
+    constexpr unsigned int asFollowed =
+        CURLU_URLENCODE | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS | CURLU_NON_SUPPORT_SCHEME;
+    char* resolved = nullptr;
+    if (curl_url_set(url.get(), CURLUPART_URL, std::string(responseUrl).c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+            CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_URL, std::string(location).c_str(), asFollowed) != CURLUE_OK ||
+        curl_url_get(url.get(), CURLUPART_URL, &resolved, 0) != CURLUE_OK)
+        return std::nullopt;
+    const std::unique_ptr<char, ClientStringCleanup> owned(resolved);
+    return std::string(owned.get());
+}
+
+} // namespace kw

@@ -1,0 +1,25 @@
+#pragma once
+// One answer of the search engine, read: its six candidates, or the news
+// that the engine wants the user to prove they are human.
+
+#include "mining/page/related_searches.h"
+#include "text/gbk_unicode.h"
+
+#include <string_view>
+
+namespace kw {
+
+struct PageReading {
+    RelatedSearches candidates;
+    // The page is the engine's verification page, not a result page.
+    bool verificationDemanded = false;
+};
+
+// The page's text (its bytes up to the first NUL) in the given encoding. A
+// UTF-8 page is searched for the marker as it is and converted to GBK from
+// the marker on, so that everything taken from it is GBK. A page without
+// the marker in its visible text gives six LineBreaks; it is the
+// verification page when its title holds "安全验证".
+PageReading readResultPage(std::string_view page, TextEncoding encoding);
+
+} // namespace kw

@@ -1,0 +1,117 @@
+#include "mining/run/mining_run.h"
+
+#include "mining/engine/engine_exchange.h"
+#include "mining/page/related_searches.h"
+#include "mining/run/result_box.h"
+#include "text/gbk_texts.h"
+
+namespace kw {
+
+namespace {
+
+inline constexpr std::int32_t IterationLimit = 10000;
+
+// An empty keyword is never searched for: the engine would answer with its
+// home page, whose links are not related searches.
+EngineAnswer answerFor(const MiningRunContext& context, const SearchAddress& address, const Text& keyword)
+{
+    if (keyword.empty())
+        return {noRelatedSearches()};
+    return askEngine(context.engine, address, keyword, context.stop, context.fetchLimits);
+}
+
+Text statusLine(const Text& keyword, std::int32_t iteration, std::int32_t memberCount)
+{
+    return concatTexts(gbk::StatusKeyword, keyword, gbk::StatusIteration, intToText(iteration), gbk::StatusMemberCount,
+                       intToText(memberCount));
+}
+
+Text finalStatus(std::string_view state, std::int32_t failedFetches)
+{
+    if (failedFetches == 0)
+        return Text(state);
+    return concatTexts(state, gbk::FailedFetchesOpen, intToText(failedFetches), gbk::FailedFetchesClose);
+}
+
+} // namespace
+
+void MiningRun(const MiningRunContext& context)
+{
+    Globals& globals = context.globals;
+    // The run addresses the loading of MainWindow it was started from; once
+    // that is gone, its reads come back empty and its writes are dropped.
+    MainWindowView window = MainWindowView::currentLoading(context.form);
+    if (window.instance() == 0)
+        return;
+
+    listAppend(globals.KeywordList, window.seed());
+    window.lockResults();
+
+    ResultBox resultBox(window);
+    const SearchAddress address(context.searchUrlPrefix);
+    Text keyword;
+    std::int32_t failedFetches = 0;
+    bool verificationDemanded = false;
+    for (std::int32_t i = 1;; ++i) {
+        globals.IterationCounter = i;
+        if (i > IterationLimit)
+            break;
+        if (!window.runMayGoOn())
+            break;
+        // At shutdown the run ends without another word to the windows,
+        // which may be waiting for this thread to end.
+        if (context.stop.stop_requested())
+            return;
+
+        const EngineAnswer answer = answerFor(context, address, keyword);
+        if (context.stop.stop_requested())
+            return;
+        failedFetches += answer.failedFetches;
+        // The engine will answer every further request the same way until
+        // the user has proved to it in a browser that they are human.
+        if (answer.verificationDemanded) {
+            verificationDemanded = true;
+            break;
+        }
+
+        window.showStatus(statusLine(keyword, i, listCount(globals.KeywordList)));
+
+        for (std::size_t j = 0; j < answer.candidates.size(); ++j) {
+            globals.CandidateSlot[j] = answer.candidates[j];
+            const Text& candidate = globals.CandidateSlot[j];
+            // A bare line break would be an empty line and an empty keyword.
+            if (candidate == LineBreak)
+                continue;
+            const Text required = window.requiredText();
+            if (findText(candidate, required) == -1)
+                continue;
+            // Reads the box as it stands now, but copies it only when
+            // something else than this run's appends changed it.
+            if (resultBox.holdsLine(candidate))
+                continue;
+            listAppend(globals.KeywordList, candidate);
+            resultBox.append(candidate);
+        }
+
+        const std::int32_t memberCount = listCount(globals.KeywordList);
+        // Exhausted: every member has been searched for. The list can hold
+        // fewer than i members only at i = 2, when nothing at all was
+        // accepted; that too means there is nothing left to search for.
+        if ((memberCount == i && i != 1) || memberCount < i)
+            break;
+        keyword = listMember(globals.KeywordList, i);
+    }
+
+    // Stopped for verification, the run ends as a paused one does: the
+    // result box stays disabled.
+    if (verificationDemanded) {
+        window.showStatus(finalStatus(gbk::StatusVerificationDemanded, failedFetches));
+        return;
+    }
+    const bool paused = window.pausedByUser();
+    window.showStatus(finalStatus(paused ? gbk::StatusPaused : gbk::StatusFinished, failedFetches));
+    if (!paused)
+        window.unlockResults();
+}
+
+} // namespace kw
