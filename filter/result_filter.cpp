@@ -54,7 +54,7 @@ void ResultFilter(const FilterPassContext& context)
 
     // The text as it stands now; lines a running mining run appends later
     // are not part of this pass.
-    TextList lines = splitText(mainWindow.results(), LineBreak);
+    TextList lines = splitLines(mainWindow.results());
     listRelease(globals.FilterLineList);
     globals.FilterLineList = std::move(lines);
 

@@ -93,11 +93,13 @@ void MainWindowView::showMiningStarted()
     form_.writeProperty(window_, Control::按钮1, TextProperty::caption, gbk::MiningButtonCaption);
 }
 
-void MainWindowView::togglePause()
+bool MainWindowView::togglePause()
 {
     const Text caption = form_.readProperty(window_, Control::按钮2, TextProperty::caption);
+    const bool pausing = caption == gbk::RunningCaption;
     form_.writeProperty(window_, Control::按钮2, TextProperty::caption,
-                        caption == gbk::RunningCaption ? gbk::PausedCaption : gbk::RunningCaption);
+                        pausing ? gbk::PausedCaption : gbk::RunningCaption);
+    return pausing;
 }
 
 void MainWindowView::setVisible(bool visible)

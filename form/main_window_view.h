@@ -47,7 +47,8 @@ public:
 
     // --- the handlers ---------------------------------------------------
     void showMiningStarted(); // 按钮1: "挖掘中"
-    void togglePause();       // 按钮2: "停止挖掘" <-> "继续挖掘"
+    // 按钮2: "停止挖掘" <-> "继续挖掘"; true when it now says 继续挖掘.
+    bool togglePause();
     void setVisible(bool visible);
     void close();
 

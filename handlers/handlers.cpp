@@ -86,14 +86,18 @@ void ProgramHandlers::trayNotify(int code)
 void ProgramHandlers::startMining()
 {
     workers_.startMining([this](std::stop_token stop) {
-        procedures_.miningRun(MiningRunContext{form_, globals(), procedures_.searchUrlPrefix, engine_, stop});
+        procedures_.miningRun(
+            MiningRunContext{form_, globals(), procedures_.searchUrlPrefix, engine_, stop, &pauseSignal_});
     });
     MainWindowView(form_, Window::MainWindow).showMiningStarted();
 }
 
 void ProgramHandlers::togglePause()
 {
-    MainWindowView(form_, Window::MainWindow).togglePause();
+    if (MainWindowView(form_, Window::MainWindow).togglePause())
+        pauseSignal_.pause();
+    else
+        pauseSignal_.resume();
 }
 
 void ProgramHandlers::openFilterWindow()

@@ -7,6 +7,7 @@
 #include "form/form_events.h"
 #include "handlers/tray_icon.h"
 #include "mining/run/mining_run.h"
+#include "runtime/pause_signal.h"
 #include "runtime/workers.h"
 
 #include <functional>
@@ -39,7 +40,8 @@ public:
 
     // 按钮1: a mining run on a worker, unless one is active; "挖掘中" either way.
     void startMining();
-    // 按钮2: "停止挖掘" <-> "继续挖掘"; the run reads it as its stop flag.
+    // 按钮2: "停止挖掘" <-> "继续挖掘"; the run reads it as its stop flag,
+    // and a pause wakes the run from the request it waits for.
     void togglePause();
     // 按钮3: FilterWindow, modally.
     void openFilterWindow();
@@ -63,6 +65,7 @@ private:
     // What the program's runs learn about the search engine, for as long as
     // the program lives.
     EngineSession engine_;
+    PauseSignal pauseSignal_;
 };
 
 } // namespace kw

@@ -83,4 +83,17 @@ TextList splitText(std::string_view text, std::optional<std::string_view> delimi
     return pieces;
 }
 
+TextList splitLines(std::string_view text)
+{
+    TextList lines;
+    std::size_t from = 0;
+    for (std::size_t end = text.find(LineBreak); end != std::string_view::npos; end = text.find(LineBreak, from)) {
+        lines.append(text.substr(from, end - from));
+        from = end + LineBreak.size();
+    }
+    if (from < text.size())
+        lines.append(text.substr(from));
+    return lines;
+}
+
 } // namespace kw

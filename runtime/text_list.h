@@ -39,4 +39,12 @@ void listRelease(TextList& list);
 TextList splitText(std::string_view text, std::optional<std::string_view> delimiter = std::nullopt,
                    std::optional<std::int32_t> limit = std::nullopt);
 
+// The lines of a text: the pieces between its line breaks (CR LF), with the
+// piece after the last one when it is not empty, as splitText gives them,
+// but with each line break found byte for byte. No GBK character ends with
+// a CR, so a line break stands where it seems to even after a byte that
+// begins no whole character; the result box's duplicate check reads its
+// lines the same way.
+TextList splitLines(std::string_view text);
+
 } // namespace kw

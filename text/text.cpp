@@ -17,6 +17,26 @@ bool matchesAt(std::string_view text, std::size_t at, std::string_view needle, b
     return equalsIgnoringAsciiCase(text.substr(at, needle.size()), needle);
 }
 
+// Where the first character at or after `from` begins, for a `from` where
+// one begins, stepping to `to` at the most. Runs of single-byte characters
+// are crossed eight bytes at a time.
+std::size_t characterStartNear(std::string_view text, std::size_t from, std::size_t to)
+{
+    constexpr std::uint64_t HighBits = 0x8080808080808080u;
+    while (from < to) {
+        if (to - from >= 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, text.data() + from, sizeof eight);
+            if ((eight & HighBits) == 0) {
+                from += 8;
+                continue;
+            }
+        }
+        from += static_cast<std::size_t>(characterWidth(static_cast<unsigned char>(text[from])));
+    }
+    return from;
+}
+
 Text copyOf(std::string_view bytes)
 {
     return Text(bytes);
@@ -45,8 +65,7 @@ std::int32_t findText(std::string_view text, std::string_view needle, std::optio
         auto boundary = static_cast<std::size_t>(from - 1);
         for (std::size_t hit = text.find(needle, boundary); hit != std::string_view::npos;
              hit = text.find(needle, hit + 1)) {
-            while (boundary < hit)
-                boundary += characterWidth(static_cast<unsigned char>(text[boundary]));
+            boundary = characterStartNear(text, boundary, hit);
             if (boundary == hit)
                 return static_cast<std::int32_t>(hit + 1);
         }

@@ -37,9 +37,11 @@ EngineAnswer askEngine(EngineSession& engine, const SearchAddress& address, std:
             answer.verificationDemanded = true;
             return answer;
         }
+        if (stop.stop_requested())
+            return answer;
         const Text page = bytesToText(fetched.body);
         const std::optional<TextEncoding> declared = declaredEncoding(viewOf(fetched.contentType), page);
-        PageReading reading = readResultPage(page, declared.value_or(engine.encoding()));
+        PageReading reading = readResultPage(page, declared.value_or(engine.encoding()), stop);
         if (reading.verificationDemanded) {
             answer.verificationDemanded = true;
             return answer;

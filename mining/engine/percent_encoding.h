@@ -20,4 +20,10 @@ bool isUnsafeUrlByte(unsigned char byte);
 // same result as applying it once.
 Text percentEncodeUnsafeBytes(std::string_view bytes);
 
+// A query value as a browser sends what was typed into a search form:
+// every byte but the unreserved ones (A-Z a-z 0-9 - . _ ~) as %XX with
+// upper-case hex, so that no byte of a keyword (& # + % = ? / or a space
+// among them) can end the value, add a parameter or start a fragment.
+Text percentEncodeQueryValue(std::string_view bytes);
+
 } // namespace kw

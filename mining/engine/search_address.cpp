@@ -28,8 +28,8 @@ Text queryValueOf(std::string_view keyword, TextEncoding engineEncoding)
     if (keyword.ends_with(LineBreak))
         keyword.remove_suffix(LineBreak.size());
     if (engineEncoding == TextEncoding::utf8)
-        return percentEncodeUnsafeBytes(gbkToUtf8(keyword));
-    return percentEncodeUnsafeBytes(keyword);
+        return percentEncodeQueryValue(gbkToUtf8(keyword));
+    return percentEncodeQueryValue(keyword);
 }
 
 } // namespace kw

@@ -28,13 +28,14 @@ public:
 
 private:
     // Its pathWithQuery encoded, any fragment kept: a keyword that comes
-    // after a "#" is never sent. nullopt when the address cannot be split.
+    // after a "#" of the address is never sent. nullopt when the address
+    // cannot be split.
     std::optional<UrlParts> prefix_;
 };
 
 // The keyword as it follows the address: without its trailing CR LF, in the
 // engine's encoding (its GBK bytes as they are, or converted to UTF-8),
-// percent-encoded by percentEncodeUnsafeBytes.
+// percent-encoded as a query value (percentEncodeQueryValue).
 Text queryValueOf(std::string_view keyword, TextEncoding engineEncoding = TextEncoding::gbk);
 
 } // namespace kw

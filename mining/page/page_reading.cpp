@@ -3,6 +3,8 @@
 #include "mining/page/visible_text.h"
 #include "text/gbk_texts.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 namespace kw {
@@ -27,25 +29,46 @@ std::string_view verificationTitle(TextEncoding encoding)
     return inEncoding(gbk::VerificationTitle, utf8, encoding);
 }
 
+// The UTF-8 text in GBK, converted a piece at a time so that a stop is seen
+// between pieces; nullopt once stopped. Pieces end before a byte that
+// begins a character, so no character is cut in two.
+std::optional<Text> convertedToGbk(std::string_view utf8, std::stop_token stop)
+{
+    constexpr std::size_t PieceSize = 256 * 1024;
+    Text gbk;
+    gbk.reserve(utf8.size());
+    while (!utf8.empty()) {
+        if (stop.stop_requested())
+            return std::nullopt;
+        std::size_t cut = std::min(PieceSize, utf8.size());
+        while (cut < utf8.size() && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+            ++cut;
+        gbk += utf8ToGbk(utf8.substr(0, cut));
+        utf8.remove_prefix(cut);
+    }
+    return gbk;
+}
+
 } // namespace
 
-PageReading readResultPage(std::string_view page, TextEncoding encoding)
+PageReading readResultPage(std::string_view page, TextEncoding encoding, std::stop_token stop)
 {
     PageReading reading;
-    const std::optional<std::size_t> marker = findVisibleText(page, relatedMarker(encoding), encoding);
+    const std::optional<std::size_t> marker = findVisibleText(page, relatedMarker(encoding), encoding, stop);
     if (!marker) {
         reading.candidates = noRelatedSearches();
-        const std::optional<std::string_view> title = pageTitle(page);
+        const std::optional<std::string_view> title = pageTitle(page, stop);
         reading.verificationDemanded = title && title->find(verificationTitle(encoding)) != std::string_view::npos;
         return reading;
     }
     // R begins one byte into the marker: its first byte is cut off, and the
     // delimiter searches pair bytes from R's first byte on.
     if (encoding == TextEncoding::gbk) {
-        reading.candidates = candidatesAfterMarker(page.substr(*marker + 1), false);
+        reading.candidates = candidatesAfterMarker(page.substr(*marker + 1), false, stop);
     } else {
-        const Text fromMarker = utf8ToGbk(page.substr(*marker));
-        reading.candidates = candidatesAfterMarker(std::string_view(fromMarker).substr(1), true);
+        const std::optional<Text> fromMarker = convertedToGbk(page.substr(*marker), stop);
+        reading.candidates = fromMarker ? candidatesAfterMarker(std::string_view(*fromMarker).substr(1), true, stop)
+                                        : noRelatedSearches();
     }
     return reading;
 }

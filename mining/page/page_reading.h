@@ -5,6 +5,7 @@
 #include "mining/page/related_searches.h"
 #include "text/gbk_unicode.h"
 
+#include <stop_token>
 #include <string_view>
 
 namespace kw {
@@ -19,7 +20,9 @@ struct PageReading {
 // UTF-8 page is searched for the marker as it is and converted to GBK from
 // the marker on, so that everything taken from it is GBK. A page without
 // the marker in its visible text gives six LineBreaks; it is the
-// verification page when its title holds "安全验证".
-PageReading readResultPage(std::string_view page, TextEncoding encoding);
+// verification page when its title holds "安全验证". Every pass over the
+// page is linear in its size; a stop ends the reading within a fraction of
+// a pass, with nothing read.
+PageReading readResultPage(std::string_view page, TextEncoding encoding, std::stop_token stop = {});
 
 } // namespace kw

@@ -10,10 +10,16 @@ namespace {
 
 constexpr std::string_view FullWidthSpace = "\xA1\xA1"; // "　" in GBK
 
+enum class Kind {
+    shown,      // a character of the keyword
+    space,      // white space that stays as it is inside the keyword
+    spaceBreak, // white space that makes its run one space: CR, LF, tab
+    dropped,    // no whole character: a control byte, or a lead byte alone
+};
+
 struct Character {
     std::string_view bytes;
-    bool isWhiteSpace;
-    bool isLineBreak;
+    Kind kind;
 };
 
 Character characterAt(std::string_view gbk, std::size_t at)
@@ -21,11 +27,17 @@ Character characterAt(std::string_view gbk, std::size_t at)
     const std::size_t width = gbkCharacterWidth(gbk, at);
     if (width == 2) {
         const std::string_view bytes = gbk.substr(at, 2);
-        return {bytes, bytes == FullWidthSpace, false};
+        return {bytes, bytes == FullWidthSpace ? Kind::space : Kind::shown};
     }
-    const char c = gbk[at];
-    const bool lineBreak = c == '\r' || c == '\n';
-    return {gbk.substr(at, 1), lineBreak || c == ' ' || c == '\t', lineBreak};
+    const std::string_view bytes = gbk.substr(at, 1);
+    const auto c = static_cast<unsigned char>(bytes.front());
+    if (c == '\r' || c == '\n' || c == '\t')
+        return {bytes, Kind::spaceBreak};
+    if (c == ' ')
+        return {bytes, Kind::space};
+    if (c >= 0x80 || c < 0x20 || c == 0x7F)
+        return {bytes, Kind::dropped};
+    return {bytes, Kind::shown};
 }
 
 } // namespace
@@ -34,27 +46,29 @@ Text normalizedWhiteSpace(std::string_view gbk)
 {
     Text text;
     text.reserve(gbk.size());
-    std::size_t runStart = 0; // of the white space not yet written
-    bool runHasLineBreak = false;
-    bool inRun = false;
+    Text run; // white space not yet written
+    bool runBecomesSpace = false;
     for (std::size_t at = 0; at < gbk.size();) {
         const Character character = characterAt(gbk, at);
-        if (character.isWhiteSpace) {
-            if (!inRun) {
-                inRun = true;
-                runStart = at;
-                runHasLineBreak = false;
-            }
-            runHasLineBreak = runHasLineBreak || character.isLineBreak;
-        } else {
+        at += character.bytes.size();
+        switch (character.kind) {
+        case Kind::dropped:
+            break;
+        case Kind::space:
+        case Kind::spaceBreak:
+            run.append(character.bytes);
+            runBecomesSpace = runBecomesSpace || character.kind == Kind::spaceBreak;
+            break;
+        case Kind::shown:
             // White space before the first character and after the last
             // is never written.
-            if (inRun && !text.empty())
-                text.append(runHasLineBreak ? std::string_view(" ") : gbk.substr(runStart, at - runStart));
-            inRun = false;
+            if (!run.empty() && !text.empty())
+                text.append(runBecomesSpace ? std::string_view(" ") : std::string_view(run));
+            run.clear();
+            runBecomesSpace = false;
             text.append(character.bytes);
+            break;
         }
-        at += character.bytes.size();
     }
     return text;
 }

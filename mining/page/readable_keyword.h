@@ -19,15 +19,20 @@ namespace kw {
 //   "</a>" closes, without its tags;
 // - character references are decoded;
 // - white space (space, tab, CR, LF, the full-width space) is removed at
-//   both ends, and a run of it that holds a line break becomes one space.
+//   both ends, and a run of it that holds a tab or line break becomes one
+//   space;
+// - what is no whole character is dropped: control bytes (C0 and DEL) and
+//   a lead byte without its second byte, so that a keyword is never cut in
+//   the middle of a character and never carries a terminal's escapes.
 // Text without markup, references or white space at its ends stays as it
 // is. nullopt when the keyword would hold a character that GBK cannot: one
 // that a converted page marked as UnrepresentableInGbk (when
 // `marksUnrepresentable`) or one that a reference stands for.
 std::optional<Text> readableKeyword(std::string_view r, std::size_t from, std::size_t close, bool marksUnrepresentable);
 
-// White space removed at both ends, and each run of it inside that holds a
-// CR or LF made one space. Double-byte characters are stepped over whole.
+// White space removed at both ends, each run of it inside that holds a tab,
+// CR or LF made one space, and control bytes and lone lead bytes dropped.
+// Double-byte characters are stepped over whole.
 Text normalizedWhiteSpace(std::string_view gbk);
 
 } // namespace kw

@@ -36,18 +36,18 @@ std::array<DelimiterPair, 6> delimiterPairs(std::string_view r)
     return pairs;
 }
 
-RelatedSearches candidatesAfterMarker(std::string_view r, bool marksUnrepresentable)
+RelatedSearches candidatesAfterMarker(std::string_view r, bool marksUnrepresentable, std::stop_token stop)
 {
-    RelatedSearches candidates;
+    RelatedSearches candidates = noRelatedSearches();
     const std::array<DelimiterPair, 6> pairs = delimiterPairs(r);
-    for (std::size_t j = 0; j < candidates.size(); ++j) {
+    for (std::size_t j = 0; j < candidates.size() && !stop.stop_requested(); ++j) {
         // The text runs from the byte after the left delimiter (from R's
         // first byte when there is none) to the right delimiter; a right
         // delimiter that is missing or lies before that start gives none.
         const std::int32_t from = pairs[j].open + 1; // 0-based
         const std::int32_t close = pairs[j].close - 1;
         std::optional<Text> keyword;
-        if (pairs[j].close != -1 && close > from)
+        if (pairs[j].close != -1 && close > from && static_cast<std::size_t>(close - from) <= LongestPairText)
             keyword = readableKeyword(r, static_cast<std::size_t>(from), static_cast<std::size_t>(close),
                                       marksUnrepresentable);
         candidates[j] = keyword ? concatTexts(*keyword, LineBreak) : Text(LineBreak);

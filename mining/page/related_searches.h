@@ -11,12 +11,14 @@
 
 #include <array>
 #include <cstdint>
+#include <stop_token>
 #include <string_view>
 
 namespace kw {
 
 inline constexpr std::string_view AnchorOpenEnd = "\">";
 inline constexpr std::string_view AnchorClose = "</a>";
+inline constexpr std::size_t LongestPairText = 4096;
 
 using RelatedSearches = std::array<Text, 6>;
 
@@ -42,6 +44,9 @@ std::array<DelimiterPair, 6> delimiterPairs(std::string_view r);
 // usable keyword gives LineBreak alone. `marksUnrepresentable`: R was
 // converted from another encoding, and UnrepresentableInGbk in it stands
 // for a character GBK cannot hold.
-RelatedSearches candidatesAfterMarker(std::string_view r, bool marksUnrepresentable);
+// A pair whose text is longer than LongestPairText gives no keyword: no
+// search is that long, and reading it would cost what the page costs. A
+// stop ends the reading: the pairs not read yet give LineBreak.
+RelatedSearches candidatesAfterMarker(std::string_view r, bool marksUnrepresentable, std::stop_token stop = {});
 
 } // namespace kw

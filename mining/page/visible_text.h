@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 
 namespace kw {
@@ -17,11 +18,14 @@ namespace kw {
 // included) and the contents of <script>, <style> and <title> elements;
 // nullopt when there is none. In a GBK page an occurrence counts only where
 // a character begins, counting double-byte characters from the page's first
-// byte. One pass over the page, whatever its size.
-std::optional<std::size_t> findVisibleText(std::string_view page, std::string_view needle, TextEncoding encoding);
+// byte. One pass over the page, whatever its markup; a stop ends it with
+// nullopt.
+std::optional<std::size_t> findVisibleText(std::string_view page, std::string_view needle, TextEncoding encoding,
+                                           std::stop_token stop = {});
 
 // The text of the page's first <title> element, as it stands in the page;
-// nullopt when it has none.
-std::optional<std::string_view> pageTitle(std::string_view page);
+// nullopt when it has none. One pass over the page; a stop ends it with
+// nullopt.
+std::optional<std::string_view> pageTitle(std::string_view page, std::stop_token stop = {});
 
 } // namespace kw

@@ -12,12 +12,15 @@ namespace {
 inline constexpr std::int32_t IterationLimit = 10000;
 
 // An empty keyword is never searched for: the engine would answer with its
-// home page, whose links are not related searches.
-EngineAnswer answerFor(const MiningRunContext& context, const SearchAddress& address, const Text& keyword)
+// home page, whose links are not related searches. The request and the
+// reading of its answer end at once when the program ends or the user
+// pauses.
+EngineAnswer answerFor(const MiningRunContext& context, const SearchAddress& address, const Text& keyword,
+                       std::stop_token interrupt)
 {
     if (keyword.empty())
         return {noRelatedSearches()};
-    return askEngine(context.engine, address, keyword, context.stop, context.fetchLimits);
+    return askEngine(context.engine, address, keyword, interrupt, context.fetchLimits);
 }
 
 Text statusLine(const Text& keyword, std::int32_t iteration, std::int32_t memberCount)
@@ -63,9 +66,19 @@ void MiningRun(const MiningRunContext& context)
         if (context.stop.stop_requested())
             return;
 
-        const EngineAnswer answer = answerFor(context, address, keyword);
+        std::stop_source interrupt;
+        const std::stop_callback onExit(context.stop, [&interrupt] { interrupt.request_stop(); });
+        const std::stop_callback onPause(context.pause ? context.pause->token() : std::stop_token(),
+                                         [&interrupt] { interrupt.request_stop(); });
+        const EngineAnswer answer = answerFor(context, address, keyword, interrupt.get_token());
         if (context.stop.stop_requested())
             return;
+        // Paused in the middle of the request: what it brought is dropped.
+        // Resumed before the run saw it, the run asks again.
+        if (interrupt.stop_requested()) {
+            --i;
+            continue;
+        }
         failedFetches += answer.failedFetches;
         // The engine will answer every further request the same way until
         // the user has proved to it in a browser that they are human.

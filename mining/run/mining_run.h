@@ -7,6 +7,7 @@
 #include "mining/engine/engine_session.h"
 #include "mining/engine/fetch.h"
 #include "runtime/globals.h"
+#include "runtime/pause_signal.h"
 
 #include <stop_token>
 #include <string_view>
@@ -22,6 +23,9 @@ struct MiningRunContext {
     // Requested when the program shuts down; the run then ends at once and
     // a fetch in flight is aborted.
     std::stop_token stop;
+    // The user's pause, which ends the request in hand at once; none in
+    // runs that only the caption of 按钮2 pauses.
+    PauseSignal* pause = nullptr;
     // The bounds of every fetch of the run: the program's own unless a test
     // shortens them.
     FetchLimits fetchLimits{};

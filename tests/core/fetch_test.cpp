@@ -232,10 +232,12 @@ TEST(FetchRequest, IsAPlainHttp10GetWithTheKeywordEncoded)
          "/s?wd=%CA%D6%BB%FA%BC%DB%B8%F1"},
         {"spaces", "a b  c", "/s?wd=a%20b%20%20c"},
         {"CR LF inside cannot add a header", "a\r\nX-Injected: 1\r\n\r\nb",
-         "/s?wd=a%0D%0AX-Injected:%201%0D%0A%0D%0Ab"},
-        {"fragment cut", "abc#def", "/s?wd=abc"},
-        {"ampersand starts a parameter", "a&b=c", "/s?wd=a&b=c"},
-        {"percent escapes pass", "%41", "/s?wd=%41"},
+         "/s?wd=a%0D%0AX-Injected%3A%201%0D%0A%0D%0Ab"},
+        {"a sharp stays in the keyword", "abc#def", "/s?wd=abc%23def"},
+        {"an ampersand stays in the keyword", "a&b=c", "/s?wd=a%26b%3Dc"},
+        {"no second wd", "x&wd=injected", "/s?wd=x%26wd%3Dinjected"},
+        {"pluses are no spaces", "C++", "/s?wd=C%2B%2B"},
+        {"a percent sign is sent as one", "%41", "/s?wd=%2541"},
         {"empty keyword", "", "/s?wd="},
     };
     std::size_t expectedRequests = 0;

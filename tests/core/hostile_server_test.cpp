@@ -343,7 +343,7 @@ TEST_P(HostileServerRun, GoesOnAndKeepsWhatItFound)
     const Watchdog watchdog(c.took.most + 10s);
     const test::PeakMemoryWatch memory;
     const auto started = std::chrono::steady_clock::now();
-    std::jthread worker([&] { MiningRun({form, globals, server.url("/s?wd="), session, watchdog.token(), c.limits}); });
+    std::jthread worker([&] { MiningRun({form, globals, server.url("/s?wd="), session, watchdog.token(), nullptr, c.limits}); });
     const bool wentOn = scRequested.waitForArrival(c.took.most + 10s);
     form.writeProperty(Window::MainWindow, Control::按钮2, TextProperty::caption, gbk::PausedCaption);
     scRequested.open();
@@ -389,7 +389,7 @@ TEST(HostileServerRunToTheEnd, EndsFinishedWithTheFailuresCounted)
         [](const std::string& head) { return !requestFor(head, "s") && !requestFor(head, "sa"); },
         FaultServer::resetAfter(OkHead + "<html><body>"), goodPages()));
     EngineSession session;
-    MiningRun({form, globals, server.url("/s?wd="), session, {}, shortWaits()});
+    MiningRun({form, globals, server.url("/s?wd="), session, {}, nullptr, shortWaits()});
 
     const std::vector<std::string> found = {"sa",  "sb",  "sc",  "sd",  "se",  "sf",
                                             "saa", "sab", "sac", "sad", "sae", "saf"};

@@ -31,7 +31,7 @@ struct UrlCase {
     std::string expectedAfterPrefix;
 };
 
-TEST(SearchUrl, EncodesOnlyTheBytesThatWouldBreakTheRequestLine)
+TEST(SearchUrl, EncodesEveryByteOfTheKeywordButTheUnreservedOnes)
 {
     const std::vector<UrlCase> cases = {
         {"empty keyword", "", ""},
@@ -39,12 +39,18 @@ TEST(SearchUrl, EncodesOnlyTheBytesThatWouldBreakTheRequestLine)
         {"GBK bytes", test::gbk(u8"手机价格"), "%CA%D6%BB%FA%BC%DB%B8%F1"},
         {"trailing CR LF dropped", test::gbk(u8"手机") + "\r\n", "%CA%D6%BB%FA"},
         {"only the last CR LF dropped", "a\r\n\r\n", "a%0D%0A"},
-        {"CR LF inside", "a\r\nHost: evil\r\nb", "a%0D%0AHost:%20evil%0D%0Ab"},
+        {"CR LF inside", "a\r\nHost: evil\r\nb", "a%0D%0AHost%3A%20evil%0D%0Ab"},
         {"lone CR and LF at the end", "a\n", "a%0A"},
         {"space", "a b", "a%20b"},
         {"unsafe punctuation", "\"<>\\^`{|}", "%22%3C%3E%5C%5E%60%7B%7C%7D"},
         {"controls", std::string("\x01\x1F\x7F", 3), "%01%1F%7F"},
-        {"URL characters kept", "a&b=c+d/e?f%41#g", "a&b=c+d/e?f%41#g"},
+        {"URL characters encoded", "a&b=c+d/e?f%41#g", "a%26b%3Dc%2Bd%2Fe%3Ff%2541%23g"},
+        {"a sharp", "C#" + test::gbk(u8"教程"), "C%23%BD%CC%B3%CC"},
+        {"pluses", "C++", "C%2B%2B"},
+        {"a percent sign", "100%" + test::gbk(u8"折扣"), "100%25%D5%DB%BF%DB"},
+        {"a second wd", "x&wd=injected", "x%26wd%3Dinjected"},
+        {"unreserved kept", "aZ09-._~", "aZ09-._~"},
+        {"other punctuation", "!*'();:@$,[]", "%21%2A%27%28%29%3B%3A%40%24%2C%5B%5D"},
         {"lowest and highest high bytes", "\x80\xFF", "%80%FF"},
     };
     for (const UrlCase& c : cases)
@@ -58,7 +64,7 @@ TEST(SearchUrl, AUtf8EngineGetsTheKeywordInUtf8)
         std::string expectedAfterPrefix;
     } cases[] = {
         {test::gbk(u8"手机价格") + "\r\n", "%E6%89%8B%E6%9C%BA%E4%BB%B7%E6%A0%BC"},
-        {"a b&c", "a%20b&c"},
+        {"a b&c", "a%20b%26c"},
         {test::gbk(u8"聩") + "\xFF", "%E8%81%A9%EF%BF%BD"}, // a byte that is no GBK character
     };
     for (const auto& c : cases)
@@ -181,13 +187,19 @@ TEST(SearchAddress, AKeywordNeverChangesTheHost)
 {
     // Pasted after an address without a path, it would have become part of
     // the host (or the port, or the user name); it goes into the path.
-    for (const std::string keyword : {"@evil.example", ":8080", ".evil.example", "/x@evil.example"}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"@evil.example", "/%40evil.example"},
+        {":8080", "/%3A8080"},
+        {".evil.example", "/.evil.example"},
+        {"/x@evil.example", "/%2Fx%40evil.example"},
+    };
+    for (const auto& [keyword, objectName] : cases) {
         const std::optional<RequestTarget> target = SearchAddress("http://h").targetFor(keyword);
         ASSERT_TRUE(target) << keyword;
         EXPECT_EQ(target->host, "h") << keyword;
         EXPECT_EQ(target->port, 80) << keyword;
         EXPECT_EQ(target->userName, "") << keyword;
-        EXPECT_EQ(target->objectName, "/" + keyword) << keyword;
+        EXPECT_EQ(target->objectName, objectName) << keyword;
     }
 }
 

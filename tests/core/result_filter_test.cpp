@@ -38,6 +38,8 @@ const FilterCase filterCases[] = {
      "\xb0\xa1\xb0\xa1\r\n"},
     {"a double-byte text is found on its own border", "\xb0\xa1\xb0\xa1\r\nx\r\n", "", "\xb0\xa1", "2",
      "\xb0\xa1\xb0\xa1\r\n"},
+    // The lines the duplicate check of the result box sees.
+    {"a lead byte alone before a line break ends its line", "Caf\xe9\r\nx\r\n", "x", "", "2", "Caf\xe9\r\n"},
 };
 
 TEST_F(FilterWindowTest, ListsTheLinesThatPassEachTest)

@@ -1,6 +1,9 @@
 // The duplicate test compares whole lines of the result box.
 #include "mining/run/result_lines.h"
+#include "runtime/text_list.h"
 #include "support/gbk.h"
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,27 @@ TEST(ResultLines, AKeywordIsADuplicateOnlyAsAWholeLine)
     };
     for (const LineCase& c : cases)
         EXPECT_EQ(isLineOfBox(c.box, c.keyword), c.duplicate) << c.name;
+}
+
+// The filter reads the box's lines the way the duplicate test does: every
+// line it lists is one the duplicate test finds, also in boxes with bytes
+// that begin no whole character right before a line break.
+TEST(ResultLines, TheFilterAndTheDuplicateTestSeeTheSameLines)
+{
+    const std::string pieces[] = {"a", "\xe9", "\xb0\xa1", "\r\n", "\r", "\n"};
+    std::mt19937 random(20261212);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    for (int round = 0; round < 2000; ++round) {
+        std::string box;
+        for (int i = 0; i < 12; ++i)
+            box += pieces[piece(random)];
+        const TextList lines = splitLines(box);
+        for (std::int32_t i = 1; i <= listCount(lines); ++i) {
+            const Text line = listMember(lines, i);
+            EXPECT_EQ(line.find(LineBreak), Text::npos) << testing::PrintToString(box) << " line " << i;
+            EXPECT_TRUE(isLineOfBox(box, line)) << testing::PrintToString(box) << " line " << i;
+        }
+    }
 }
 
 } // namespace

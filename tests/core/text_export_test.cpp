@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -283,6 +287,81 @@ TEST(WriteFile, ReportsBytesThatCouldNotBeWritten)
     std::string reason;
     EXPECT_FALSE(writeFile("/dev/full", Bytes("x"), &reason));
     EXPECT_EQ(reason, systemReason(ENOSPC));
+}
+
+// The largest file this process may write, lowered for the life of the
+// object: a write past it fails as on a full disk (EFBIG instead of
+// ENOSPC), and no signal ends the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = before_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+
+TEST(WriteFile, AFailedWriteLeavesTheOldFileAsItWasAndNothingElse)
+{
+    TemporaryFolder folder;
+    const std::string old(40 * 1024, 'o');
+    const std::string larger(64 * 1024, 'n');
+    const struct {
+        const char* what;
+        bool existing;
+    } cases[] = {{"over an existing file", true}, {"under a new name", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder / "export.txt";
+        std::filesystem::remove(path);
+        if (c.existing)
+            putFile(path, old);
+        std::string reason;
+        bool written = true;
+        {
+            const FileSizeLimit fullDisk(48 * 1024);
+            written = writeFile(path, Bytes(larger), &reason);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(reason, systemReason(EFBIG));
+        if (c.existing)
+            EXPECT_EQ(fileBytes(path), old);
+        else
+            EXPECT_FALSE(std::filesystem::exists(path));
+        // No partial file stays behind, under any name.
+        EXPECT_EQ(folder.entries().size(), c.existing ? 1u : 0u);
+    }
+}
+
+TEST(WriteFile, AReplacedFileKeepsItsPermissionsAndItsLinks)
+{
+    TemporaryFolder folder;
+    const std::string path = folder / "export.txt";
+    putFile(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    std::filesystem::create_symlink(path, folder / "link.txt");
+
+    EXPECT_TRUE(writeFile(folder / "link.txt", Bytes("new")));
+    EXPECT_EQ(fileBytes(path), "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.txt"));
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(folder.entries().size(), 2u);
 }
 
 } // namespace

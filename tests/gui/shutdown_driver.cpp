@@ -77,6 +77,25 @@ private:
 
 std::unique_ptr<test::FaultServer> server;
 
+// Answers with a page of 16 MB made of "<a " over and over, the shape that
+// once made reading a page take hours, and says "page fetched" once the
+// client has read it all and gone, which is when its reading begins.
+test::FaultServer::Script answerWithAPathologicalPage()
+{
+    return [](test::FaultConnection& connection, const std::string&) {
+        std::string page;
+        constexpr std::size_t PageSize = 16 * 1024 * 1024 - 64;
+        page.reserve(PageSize + 3);
+        while (page.size() < PageSize)
+            page += "<a ";
+        connection.send("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                        std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+        connection.endSending();
+        connection.waitForClientClose();
+        say("page fetched");
+    };
+}
+
 // The user types a seed and clicks 开始挖掘; says "fetch stalled" once the
 // run's first fetch has reached the server, which never answers.
 void startMining(QtProgramParts& parts)
@@ -201,7 +220,16 @@ std::unique_ptr<GoSignal> go;
 QtProgramOptions scenario(const std::string& name)
 {
     QtProgramOptions options;
-    if (name == "close-during-fetch" || name == "exit-during-fetch") {
+    if (name == "close-during-page-reading") {
+        options.started = [](QtProgramParts& parts) {
+            test::userTypes(controlOf(parts, Window::MainWindow, Control::编辑框1), QStringLiteral("手机"));
+            QTest::mouseClick(controlOf(parts, Window::MainWindow, Control::按钮1), Qt::LeftButton);
+            go = std::make_unique<GoSignal>([&parts] {
+                sayEnding();
+                parts.form.widget(Window::MainWindow)->close();
+            });
+        };
+    } else if (name == "close-during-fetch" || name == "exit-during-fetch") {
         const bool closeButton = name == "close-during-fetch";
         options.started = [closeButton](QtProgramParts& parts) {
             startMining(parts);
@@ -234,7 +262,9 @@ int main(int argc, char* argv[])
     QtProgramOptions options = scenario(argv[1]);
     if (!options.started)
         return 2;
-    server = std::make_unique<test::FaultServer>(test::FaultServer::stayQuiet());
+    server = std::make_unique<test::FaultServer>(std::string_view(argv[1]) == "close-during-page-reading"
+                                                     ? answerWithAPathologicalPage()
+                                                     : test::FaultServer::stayQuiet());
     const std::string prefix = server->url("/s?wd=");
     options.procedures.searchUrlPrefix = prefix;
     options.procedures.resultFilter = heldResultFilter;

@@ -49,17 +49,23 @@ private slots:
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<bool>("stalledFetch");
         QTest::addColumn<bool>("filterPass");
-        QTest::newRow("MainWindow closed during a stalled fetch") << "close-during-fetch" << true << false;
-        QTest::newRow("退出 in the menu bar during a stalled fetch") << "exit-during-fetch" << true << false;
-        QTest::newRow("退出 in the tray menu during a filter pass") << "exit-during-filter-pass" << false << true;
+        QTest::addColumn<bool>("pageRead");
+        QTest::newRow("MainWindow closed during a stalled fetch") << "close-during-fetch" << true << false << false;
+        QTest::newRow("退出 in the menu bar during a stalled fetch") << "exit-during-fetch" << true << false << false;
+        QTest::newRow("退出 in the tray menu during a filter pass")
+            << "exit-during-filter-pass" << false << true << false;
         QTest::newRow("退出 during a stalled fetch and a filter pass")
-            << "exit-during-fetch-and-filter-pass" << true << true;
+            << "exit-during-fetch-and-filter-pass" << true << true << false;
+        // 16 MB of "<a ": reading it once took hours.
+        QTest::newRow("MainWindow closed as a pathological page is read")
+            << "close-during-page-reading" << false << false << true;
     }
     void theProgramEndsAtOnceWithExitCodeZero()
     {
         QFETCH(QString, scenario);
         QFETCH(bool, stalledFetch);
         QFETCH(bool, filterPass);
+        QFETCH(bool, pageRead);
 
         Driver driver;
         driver.process.start(QStringLiteral(KW_SHUTDOWN_DRIVER), {scenario});
@@ -69,6 +75,8 @@ private slots:
             QVERIFY(driver.waitForLine("fetch stalled"));
         if (filterPass)
             QVERIFY(driver.waitForLine("filtering"));
+        if (pageRead)
+            QVERIFY(driver.waitForLine("page fetched"));
         driver.process.write("go\n");
 
         QVERIFY(driver.process.waitForFinished(20000));
@@ -93,8 +101,9 @@ private slots:
         qInfo("%s: ended %lld ms after its last window went", qPrintable(scenario),
               static_cast<long long>(took.count()));
         QVERIFY2(took < EndWithin, qPrintable(QString::number(took.count()) + " ms"));
-        // The run's one request was still waiting when the program ended.
-        QVERIFY2(driver.lines.contains(stalledFetch ? "requests received: 1" : "requests received: 0"),
+        // The run's one request was still waiting, or its page was read, when
+        // the program ended.
+        QVERIFY2(driver.lines.contains(stalledFetch || pageRead ? "requests received: 1" : "requests received: 0"),
                  qPrintable(driver.lines.join('\n')));
     }
 };
