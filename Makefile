@@ -55,8 +55,8 @@ fuzz: build-fuzz
 # serving pages in the shape of KW_DEMO_ERA (2008, 2019 or 2026).
 KW_DEMO_ERA ?= 2026
 demo: deps
-	@JOBS=$(JOBS) KW_DEMO_ERA=$(KW_DEMO_ERA) KW_DEMO_VERIFY_AFTER=$(KW_DEMO_VERIFY_AFTER) \
-		KW_DEMO_VERIFY_AS=$(KW_DEMO_VERIFY_AS) scripts/demo.sh
+	@JOBS=$(JOBS) KW_DEMO_ERA=$(KW_DEMO_ERA) KW_DEMO_WALL_AFTER=$(KW_DEMO_WALL_AFTER) \
+		KW_DEMO_WALL_AS=$(KW_DEMO_WALL_AS) KW_DEMO_WALL_FOR=$(KW_DEMO_WALL_FOR) scripts/demo.sh
 
 # The benchmark in a Release build of its own (build-bench): the mining run
 # and the filter pass against the offline engine on loopback, each measured

@@ -26,8 +26,7 @@ void releaseGlobals()
     if (released.exchange(true) || !instance)
         return;
     listRelease(instance->KeywordList);
-    for (Text& slot : instance->CandidateSlot)
-        Text().swap(slot);
+    std::vector<Text>().swap(instance->CandidateSlot);
     listRelease(instance->FilterLineList);
 }
 

@@ -9,7 +9,7 @@
 #include "runtime/text_list.h"
 #include "runtime/turn_queue.h"
 
-#include <array>
+#include <vector>
 #include <cstdint>
 
 namespace kw {
@@ -17,7 +17,8 @@ namespace kw {
 struct Globals {
     TextList KeywordList;
     std::int32_t IterationCounter = 0;
-    std::array<Text, 6> CandidateSlot;
+    // The candidates of the latest page, one slot each.
+    std::vector<Text> CandidateSlot;
     TextList FilterLineList;
     std::int32_t FilterLineCounter = 0;
     // Guards FilterLineList and FilterLineCounter. A pass joins at its start

@@ -51,6 +51,14 @@ constexpr bool containsIgnoringAsciiCase(std::string_view text, std::string_view
     return std::search(text.begin(), text.end(), word.begin(), word.end(), sameIgnoringAsciiCase) != text.end();
 }
 
+// Where word first stands in text, letters compared without case; npos
+// when it does not.
+constexpr std::size_t findIgnoringAsciiCase(std::string_view text, std::string_view word)
+{
+    const auto at = std::search(text.begin(), text.end(), word.begin(), word.end(), sameIgnoringAsciiCase);
+    return at == text.end() && !word.empty() ? std::string_view::npos : static_cast<std::size_t>(at - text.begin());
+}
+
 // text without the ASCII white space at either end.
 constexpr std::string_view trimmed(std::string_view text)
 {

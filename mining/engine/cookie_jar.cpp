@@ -4,9 +4,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace kw {
 
@@ -54,6 +58,95 @@ bool CookieJar::shareWith(void* clientTransfer) const
     // written.
     return curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "") == CURLE_OK &&
            curl_easy_setopt(easy, CURLOPT_SHARE, share_->handle.get()) == CURLE_OK;
+}
+
+namespace {
+
+struct SlistCleanup {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// One cookie as the client lists it: a line of the cookie file format, its
+// fields separated by tabs (host, subdomains, path, secure, expiry, name,
+// value).
+struct ListedCookie {
+    std::string line;
+    std::string host;
+    std::string key; // host, path and name
+    std::size_t nameAndValueBytes = 0;
+};
+
+std::optional<ListedCookie> listedCookie(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    for (std::size_t from = 0;;) {
+        const std::size_t tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+        if (tab == std::string_view::npos || fields.size() == 7)
+            break;
+        from = tab + 1;
+    }
+    if (fields.size() < 7)
+        return std::nullopt;
+    std::string_view host = fields[0];
+    if (host.starts_with("#HttpOnly_"))
+        host.remove_prefix(10);
+    const std::string hostName(host.starts_with('.') ? host.substr(1) : host);
+    return ListedCookie{std::string(line), hostName,
+                        hostName + '\t' + std::string(fields[2]) + '\t' + std::string(fields[5]),
+                        fields[5].size() + fields[6].size()};
+}
+
+} // namespace
+
+void CookieJar::keepWithinBounds(void* clientTransfer)
+{
+    CURL* easy = static_cast<CURL*>(clientTransfer);
+    curl_slist* raw = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &raw) != CURLE_OK)
+        return;
+    const std::unique_ptr<curl_slist, SlistCleanup> list(raw);
+
+    std::lock_guard lock(agesMutex_);
+    struct Aged {
+        ListedCookie cookie;
+        std::uint64_t firstSeen;
+    };
+    std::vector<Aged> held;
+    std::map<std::string, std::uint64_t> stillHeld;
+    for (const curl_slist* item = list.get(); item; item = item->next) {
+        std::optional<ListedCookie> cookie = listedCookie(item->data);
+        if (!cookie)
+            continue;
+        const auto [known, added] = firstSeen_.try_emplace(cookie->key, cookiesSeen_);
+        if (added)
+            ++cookiesSeen_;
+        stillHeld.insert(*known);
+        held.push_back({std::move(*cookie), known->second});
+    }
+    firstSeen_ = std::move(stillHeld);
+
+    // Newest first: each is kept while its host and the jar have room.
+    std::sort(held.begin(), held.end(), [](const Aged& a, const Aged& b) { return a.firstSeen > b.firstSeen; });
+    std::map<std::string, std::size_t> perHost;
+    std::vector<const ListedCookie*> kept;
+    bool dropped = false;
+    for (const Aged& aged : held) {
+        std::size_t& ofHost = perHost[aged.cookie.host];
+        if (aged.cookie.nameAndValueBytes > MaxCookieBytes || ofHost >= MaxCookiesPerHost || kept.size() >= MaxCookies) {
+            dropped = true;
+            firstSeen_.erase(aged.cookie.key);
+            continue;
+        }
+        ++ofHost;
+        kept.push_back(&aged.cookie);
+    }
+    if (!dropped)
+        return;
+    // The client forgets them all and takes back the ones kept, oldest first.
+    curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        curl_easy_setopt(easy, CURLOPT_COOKIELIST, (*it)->line.c_str());
 }
 
 } // namespace kw

@@ -1,5 +1,6 @@
 #include "mining/engine/engine_exchange.h"
 
+#include "mining/engine/verification_address.h"
 #include "mining/page/page_charset.h"
 #include "mining/page/page_reading.h"
 
@@ -19,37 +20,65 @@ std::optional<std::string_view> viewOf(const std::optional<std::string>& text)
     return text ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 
+bool isWallStatus(int status)
+{
+    return status == 403 || status == 429 || status == 503;
+}
+
+// How much of a redirect's body is looked at for a link to the wall: the
+// engine's own are a few hundred bytes.
+constexpr std::size_t RedirectBodyLookedAt = 64 * 1024;
+
 } // namespace
 
 EngineAnswer askEngine(EngineSession& engine, const SearchAddress& address, std::string_view keyword,
                        std::stop_token stop, const FetchLimits& limits)
 {
     EngineAnswer answer;
-    answer.candidates = noRelatedSearches();
-    TextEncoding sentAs = engine.encoding();
+    const std::optional<TextEncoding> named = address.queryEncoding();
+    TextEncoding sentAs = named.value_or(engine.encoding());
     bool askedAgain = false;
     for (;;) {
         const std::optional<RequestTarget> target = address.targetFor(keyword, sentAs);
-        const FetchResult fetched = target ? fetchPage(*target, stop, limits, &engine.cookies()) : FetchResult{};
-        if (fetched.failed)
-            ++answer.failedFetches;
-        if (fetched.verificationDemanded) {
-            answer.verificationDemanded = true;
-            return answer;
-        }
+        const FetchResult fetched = target ? engine.client().fetch(*target, stop, limits) : FetchResult{};
         if (stop.stop_requested())
             return answer;
-        const Text page = bytesToText(fetched.body);
-        const std::optional<TextEncoding> declared = declaredEncoding(viewOf(fetched.contentType), page);
-        PageReading reading = readResultPage(page, declared.value_or(engine.encoding()), stop);
-        if (reading.verificationDemanded) {
+        if (fetched.verificationDemanded || isWallStatus(fetched.status)) {
+            answer.verificationDemanded = true;
+            answer.retryAfter = fetched.retryAfter;
+            return answer;
+        }
+        const std::string_view body = fetched.body.view();
+        const bool page = fetched.status >= 200 && fetched.status <= 299 && !body.empty();
+        if (fetched.failed) {
+            // A page broken off is still read for what it brought.
+            ++answer.failedFetches;
+            if (!page)
+                return answer;
+        } else if (!page) {
+            // A redirect the client did not follow had no Location.
+            const bool redirect = fetched.status >= 300 && fetched.status <= 399;
+            if (redirect && linksVerificationAddress(body.substr(0, RedirectBodyLookedAt)))
+                answer.verificationDemanded = true;
+            else
+                ++answer.failedFetches;
+            return answer;
+        }
+
+        const Text text = bytesToText(fetched.body);
+        const std::optional<TextEncoding> declared = declaredEncoding(viewOf(fetched.contentType), text);
+        PageReading reading = readResultPage(text, declared.value_or(engine.encoding()), stop);
+        if (stop.stop_requested())
+            return answer;
+        if (reading.verificationDemanded ||
+            (!reading.markerFound && body.size() < WallBodyBytes && linksVerificationAddress(body))) {
             answer.verificationDemanded = true;
             return answer;
         }
         if (declared)
             engine.learnEncoding(*declared);
-        const bool misread = declared && *declared != sentAs && holdsDoubleByteCharacters(keyword);
-        if (misread && !askedAgain && !stop.stop_requested()) {
+        const bool misread = !named && declared && *declared != sentAs && holdsDoubleByteCharacters(keyword);
+        if (misread && !askedAgain) {
             sentAs = *declared;
             askedAgain = true;
             continue;

@@ -1,37 +1,58 @@
 #pragma once
 // One keyword put to the search engine, and what came back: the request in
-// the engine's encoding with the engine's cookies, the answer read in the
-// encoding it declares.
+// the engine's encoding with the engine's cookies, over the engine's one
+// connection, and the answer judged by its status and its shape: a result
+// page, a failed request, or the engine's wall.
 
 #include "mining/engine/engine_session.h"
 #include "mining/engine/fetch.h"
 #include "mining/engine/search_address.h"
 #include "mining/page/related_searches.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 #include <string_view>
 
 namespace kw {
 
+// The wall: the engine answers every request with a demand that a person
+// prove to be one, until it lifts. What the engine answers when it takes a
+// client for a robot, in any of its shapes:
+// - a redirect to a verification address (see isVerificationAddress);
+// - a redirect without a Location whose body links one;
+// - a page without a visible related-searches marker whose title holds
+//   "安全验证";
+// - a body of under WallBodyBytes without a visible marker that links a
+//   verification address;
+// - a 403, 429 or 503 answer.
+// A wall's body is never read for keywords.
+inline constexpr std::size_t WallBodyBytes = 4096;
+
 struct EngineAnswer {
-    // Six LineBreaks when the answer holds no related searches.
+    // The candidates of a result page; none for any other answer.
     RelatedSearches candidates;
-    // The engine wants the user to prove they are human: the answer was a
-    // redirect to its verification page, or that page itself.
+    // The answer was the wall.
     bool verificationDemanded = false;
-    // Requests made for the keyword that failed (see FetchResult::failed).
+    // How long the wall asked the client to wait, when it said so.
+    std::optional<std::chrono::seconds> retryAfter;
+    // Requests made for the keyword that failed: no whole answer (see
+    // FetchResult::failed), a 2xx answer with an empty body, or any 3xx,
+    // 4xx or 5xx answer that is not the wall (whose body is never read).
     std::int32_t failedFetches = 0;
 };
 
 // Requests the result page of the keyword (GBK, its line break, if any, is
-// no part of it) in the encoding the engine spoke last. When the page shows
-// that the engine speaks the other encoding while the keyword held bytes
-// from 0x80 up, the engine could not have read it: that page is dropped and
-// the keyword asked for once more in the engine's encoding. A verification
-// answer is not read and teaches nothing about the engine's encoding. A
-// keyword that gives no target (see SearchAddress::targetFor) is a failed
-// fetch that makes no request.
+// no part of it). The keyword goes in the encoding that the address's query
+// names with "ie=" (see SearchAddress::queryEncoding); without one, in the
+// encoding the engine spoke last, and when the page then shows that the
+// engine speaks the other encoding while the keyword held bytes from 0x80
+// up, the engine could not have read it: that page is dropped and the
+// keyword asked for once more in the engine's encoding. A wall teaches
+// nothing about the engine's encoding. A keyword that gives no target (see
+// SearchAddress::targetFor) is a failed fetch that makes no request. A stop
+// ends the request and the reading of its answer at once, with nothing.
 EngineAnswer askEngine(EngineSession& engine, const SearchAddress& address, std::string_view keyword,
                        std::stop_token stop, const FetchLimits& limits);
 

@@ -1,17 +1,15 @@
 #include "mining/engine/fetch.h"
 
-#include "text/ascii.h"
-
 #include "mining/engine/client_context.h"
-#include "mining/engine/content_length.h"
 #include "mining/engine/cookie_jar.h"
 #include "mining/engine/redirect_target.h"
+#include "mining/engine/retry_after.h"
 #include "mining/engine/verification_address.h"
+#include "text/ascii.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <new>
 
@@ -36,9 +34,10 @@ using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
 using HeaderList = std::unique_ptr<curl_slist, HeaderListCleanup>;
 using UrlHandle = std::unique_ptr<CURLU, UrlCleanup>;
 
-// The request runs in a multi handle of its own, so that the waiting loop
+// The request runs in the client's multi handle, so that the waiting loop
 // is ours and a stop request can wake it. Leaving the scope takes the
-// request out of the multi handle before either is closed.
+// request out of the multi handle, whose connection cache keeps the
+// connection for the next request.
 class Attachment {
 public:
     Attachment(CURLM* multi, CURL* easy)
@@ -65,15 +64,14 @@ struct Transfer {
     std::size_t largestBody = 0;
     Bytes body;
     bool bodyCut = false;
-    // Of the latest response:
+    // Of the latest answer:
     bool headersComplete = false;
     int statusCode = 0;
-    bool contentLengthSeen = false;
     std::optional<std::string> location;
     std::optional<std::string> contentType;
-    std::optional<std::size_t> announcedLength;
-    bool announcedLengthReached = false;
+    std::optional<std::chrono::seconds> retryAfter;
     bool verificationDemanded = false;
+    bool unsafeLocation = false;
     std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
 };
 
@@ -93,7 +91,7 @@ int statusCodeOf(std::string_view statusLine)
     return code;
 }
 
-// The client follows a 3xx response whose Location is not empty.
+// The client follows a 3xx answer whose Location is not empty.
 bool isRedirect(const Transfer& transfer)
 {
     return transfer.statusCode >= 300 && transfer.statusCode <= 399 && transfer.location && !transfer.location->empty();
@@ -108,21 +106,35 @@ bool leadsToVerification(const Transfer& transfer)
     return target && isVerificationAddress(*target);
 }
 
+// The value of a header line that starts with name (which ends with its
+// colon), without the line's end and the white space around it; nullopt for
+// a line of another header.
+std::optional<std::string_view> headerValue(std::string_view line, std::string_view name)
+{
+    if (!startsWithIgnoringAsciiCase(line, name))
+        return std::nullopt;
+    std::string_view value = line.substr(name.size());
+    if (value.ends_with("\r\n"))
+        value.remove_suffix(2);
+    else if (value.ends_with("\n"))
+        value.remove_suffix(1);
+    return trimmed(value);
+}
+
 size_t onHeaderLine(char* data, size_t size, size_t count, void* user)
 {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::string_view line(data, size * count);
     transfer.lastByte = std::chrono::steady_clock::now();
     try {
-        // Each response of a redirect chain starts with its status line;
-        // only the last response's headers count.
+        // Each answer of a redirect chain starts with its status line; only
+        // the last answer's headers count.
         if (line.starts_with("HTTP/")) {
             transfer.headersComplete = false;
             transfer.statusCode = statusCodeOf(line);
-            transfer.contentLengthSeen = false;
-            transfer.announcedLength.reset();
             transfer.location.reset();
             transfer.contentType.reset();
+            transfer.retryAfter.reset();
         } else if (line == "\r\n" || line == "\n") {
             transfer.headersComplete = true;
             if (isRedirect(transfer)) {
@@ -135,16 +147,20 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user)
                     return 0;
                 }
             }
-        } else if (startsWithIgnoringAsciiCase(line, "Content-Length:") && !transfer.contentLengthSeen) {
-            // The first one counts, even when it announces nothing.
-            transfer.contentLengthSeen = true;
-            transfer.announcedLength = announcedBodyLength(trimmed(line.substr(15)));
-        } else if (startsWithIgnoringAsciiCase(line, "Location:") && !transfer.location) {
+        } else if (const auto location = headerValue(line, "Location:"); location && !transfer.location) {
+            // A bare CR or LF inside makes the address mean one thing here
+            // and another to the client: such a redirect goes nowhere.
+            if (location->find_first_of("\r\n") != std::string_view::npos) {
+                transfer.unsafeLocation = true;
+                return 0;
+            }
             // The client, too, goes where the first Location points.
-            transfer.location = std::string(trimmed(line.substr(9)));
-        } else if (startsWithIgnoringAsciiCase(line, "Content-Type:")) {
+            transfer.location = std::string(*location);
+        } else if (const auto type = headerValue(line, "Content-Type:")) {
             // The client, too, takes the last one.
-            transfer.contentType = std::string(trimmed(line.substr(13)));
+            transfer.contentType = std::string(*type);
+        } else if (const auto retry = headerValue(line, "Retry-After:")) {
+            transfer.retryAfter = retryAfterOf(*retry);
         }
     } catch (const std::bad_alloc&) {
         return 0;
@@ -158,16 +174,6 @@ size_t onBodyBytes(char* data, size_t size, size_t count, void* user)
     const std::size_t length = size * count;
     transfer.lastByte = std::chrono::steady_clock::now();
     try {
-        // A body ends at its announced length, even when the server sends
-        // more or keeps the connection open.
-        if (transfer.announcedLength && *transfer.announcedLength <= transfer.largestBody) {
-            const std::size_t due = *transfer.announcedLength - transfer.body.size();
-            if (length >= due) {
-                transfer.body.append(data, due);
-                transfer.announcedLengthReached = true;
-                return 0; // complete: the transfer ends here
-            }
-        }
         const std::size_t room = transfer.largestBody - transfer.body.size();
         if (length > room) {
             transfer.body.append(data, room);
@@ -188,7 +194,7 @@ size_t onBodyBytes(char* data, size_t size, size_t count, void* user)
 // by parsing the one URL that the target's parts spell out. The object name
 // is already encoded, and dot segments stay (CURLU_PATH_AS_IS), so it goes
 // on the request line byte for byte. The user name and password go by their
-// own options (see configure).
+// own options (see fetch).
 UrlHandle clientUrlFor(const RequestTarget& target)
 {
     UrlHandle url(curl_url());
@@ -204,12 +210,10 @@ UrlHandle clientUrlFor(const RequestTarget& target)
 HeaderList requestHeaders()
 {
     HeaderList headers;
-    // One Accept header replaces the client's own. A header named with
-    // nothing after its colon is one the client leaves out: through a proxy
-    // it would otherwise ask for a persistent connection, which a fetch of
-    // one page never uses.
-    for (const char* header : {"Accept: */*", "Proxy-Connection:"}) {
-        curl_slist* extended = curl_slist_append(headers.get(), header);
+    const std::string accept = "Accept: " + std::string(FetchAccept);
+    const std::string language = "Accept-Language: " + std::string(FetchAcceptLanguage);
+    for (const std::string& header : {accept, language}) {
+        curl_slist* extended = curl_slist_append(headers.get(), header.c_str());
         if (!extended)
             return nullptr;
         (void)headers.release();
@@ -218,82 +222,105 @@ HeaderList requestHeaders()
     return headers;
 }
 
-bool configure(CURL* easy, CURLU* url, const RequestTarget& target, curl_slist* headers, Transfer& transfer,
-               const FetchLimits& limits)
+} // namespace
+
+// The client's handles, made once and kept, so that the connection cache
+// of the multi handle keeps the connection between requests.
+struct HttpClient::Handles {
+    MultiHandle multi;
+    EasyHandle easy;
+    HeaderList headers;
+    UrlHandle url; // of the request in flight, which the easy handle points at
+    bool ready = false;
+};
+
+HttpClient::HttpClient(CookieJar* cookies) : cookies_(cookies), handles_(std::make_unique<Handles>())
 {
+    if (!openClientContext())
+        return;
+    Handles& h = *handles_;
+    h.multi.reset(curl_multi_init());
+    h.easy.reset(curl_easy_init());
+    try {
+        h.headers = requestHeaders();
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    if (!h.multi || !h.easy || !h.headers)
+        return;
+    CURL* easy = h.easy.get();
     bool ok = true;
     auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK; };
-    set(CURLOPT_CURLU, url);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    // HTTP/2 over TLS where the server offers it, HTTP/1.1 otherwise.
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     set(CURLOPT_HTTPGET, 1L);
     // The client parses a redirect's Location itself: its dot segments
     // stay as well, like the first request's.
     set(CURLOPT_PATH_AS_IS, 1L);
     set(CURLOPT_USERAGENT, FetchUserAgent.data());
-    set(CURLOPT_HTTPHEADER, headers);
+    set(CURLOPT_HTTPHEADER, h.headers.get());
+    // Every encoding the client can decode; the body comes decoded.
+    set(CURLOPT_ACCEPT_ENCODING, "");
     set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, limits.largestRedirectCount);
-    set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
     set(CURLOPT_NOSIGNAL, 1L);
-    // The client would refuse a response whose Content-Length is negative or
-    // not a number; such a body is read to the end of the connection like
-    // one without a length. The announced length is kept by onBodyBytes.
-    set(CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
-    // The client fixes its receive buffer before the transfer starts, when
-    // the length is not known yet (it refuses a new size during a transfer),
-    // so it gets the largest read size that any response can ask for.
-    set(CURLOPT_BUFFERSIZE, static_cast<long>(LargestReadSize));
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    // A stop while a name is being looked up leaves the look-up to finish
+    // on its own thread instead of waiting for it.
+    set(CURLOPT_QUICK_EXIT, 1L);
     set(CURLOPT_HEADERFUNCTION, &onHeaderLine);
-    set(CURLOPT_HEADERDATA, &transfer);
     set(CURLOPT_WRITEFUNCTION, &onBodyBytes);
-    set(CURLOPT_WRITEDATA, &transfer);
-    // Taken from a URL, the client would percent-decode them first.
-    if (!target.userName.empty())
-        set(CURLOPT_USERNAME, target.userName.c_str());
-    if (!target.password.empty())
-        set(CURLOPT_PASSWORD, target.password.c_str());
+    if (cookies_ && !cookies_->shareWith(easy))
+        ok = false;
     // Proxy: left to the client's default, which takes the proxy settings
     // of the environment (http_proxy, https_proxy, no_proxy).
-    return ok;
+    h.ready = ok;
 }
 
-} // namespace
+HttpClient::~HttpClient() = default;
 
-FetchResult fetchPage(const RequestTarget& target, std::stop_token stop, const FetchLimits& limits, CookieJar* cookies)
+FetchResult HttpClient::fetch(const RequestTarget& target, std::stop_token stop, const FetchLimits& limits)
 {
+    const std::lock_guard lock(mutex_);
     FetchResult result;
-    if (!openClientContext())
+    Handles& h = *handles_;
+    if (!h.ready || stop.stop_requested())
         return result;
 
     Transfer transfer;
     transfer.largestBody = limits.largestBody;
-    UrlHandle url;
-    HeaderList headers;
     try {
-        url = clientUrlFor(target);
-        headers = requestHeaders();
+        h.url = clientUrlFor(target);
     } catch (const std::bad_alloc&) {
         return result;
     }
-    MultiHandle multi(curl_multi_init());
-    EasyHandle easy(curl_easy_init());
-    if (!url || !multi || !easy || !headers ||
-        !configure(easy.get(), url.get(), target, headers.get(), transfer, limits))
+    CURL* easy = h.easy.get();
+    transfer.easy = easy;
+    bool ok = h.url != nullptr;
+    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK; };
+    set(CURLOPT_CURLU, h.url.get());
+    set(CURLOPT_HEADERDATA, &transfer);
+    set(CURLOPT_WRITEDATA, &transfer);
+    set(CURLOPT_MAXREDIRS, limits.largestRedirectCount);
+    set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
+    // Taken from a URL, the client would percent-decode them first.
+    set(CURLOPT_USERNAME, target.userName.empty() ? nullptr : target.userName.c_str());
+    set(CURLOPT_PASSWORD, target.password.empty() ? nullptr : target.password.c_str());
+    if (!ok)
         return result;
-    transfer.easy = easy.get();
-    if (cookies && !cookies->shareWith(easy.get()))
-        return result;
-    Attachment attachment(multi.get(), easy.get());
+
+    Attachment attachment(h.multi.get(), easy);
     if (!attachment.attached())
         return result;
-    std::stop_callback wakeOnStop(stop, [&multi] { curl_multi_wakeup(multi.get()); });
+    CURLM* multi = h.multi.get();
+    std::stop_callback wakeOnStop(stop, [multi] { curl_multi_wakeup(multi); });
 
     const auto deadline = std::chrono::steady_clock::now() + limits.longestFetch;
     bool gaveUp = false;
     for (int running = 1;;) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
             gaveUp = true;
             break;
         }
@@ -310,7 +337,7 @@ FetchResult fetchPage(const RequestTarget& target, std::stop_token stop, const F
         const auto untilGivingUp =
             std::chrono::ceil<std::chrono::milliseconds>(std::min(limits.stallTimeout - stalledFor, deadline - now));
         const int pollTimeout = static_cast<int>(std::clamp<long long>(untilGivingUp.count(), 1, 1000));
-        if (curl_multi_poll(multi.get(), nullptr, 0, pollTimeout, nullptr) != CURLM_OK) {
+        if (curl_multi_poll(multi, nullptr, 0, pollTimeout, nullptr) != CURLM_OK) {
             gaveUp = true;
             break;
         }
@@ -318,24 +345,33 @@ FetchResult fetchPage(const RequestTarget& target, std::stop_token stop, const F
 
     CURLcode outcome = CURLE_OK;
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
         if (message->msg == CURLMSG_DONE)
             outcome = message->data.result;
     }
+    if (cookies_)
+        cookies_->keepWithinBounds(easy);
 
+    result.status = transfer.statusCode;
     if (transfer.verificationDemanded) {
         // The redirect was read whole; that it leads nowhere useful is the
         // answer, and no page comes with it.
         result.verificationDemanded = true;
         result.failed = false;
-    } else {
-        const bool complete =
-            transfer.announcedLengthReached || (outcome == CURLE_OK && !transfer.announcedLength && !transfer.bodyCut);
-        result.failed = gaveUp || !complete || !transfer.headersComplete;
-        result.body = std::move(transfer.body);
-        result.contentType = std::move(transfer.contentType);
+        return result;
     }
+    result.failed = gaveUp || outcome != CURLE_OK || transfer.bodyCut || transfer.unsafeLocation ||
+                    !transfer.headersComplete;
+    result.body = std::move(transfer.body);
+    result.contentType = std::move(transfer.contentType);
+    result.retryAfter = transfer.retryAfter;
     return result;
+}
+
+FetchResult fetchPage(const RequestTarget& target, std::stop_token stop, const FetchLimits& limits, CookieJar* cookies)
+{
+    HttpClient client(cookies);
+    return client.fetch(target, stop, limits);
 }
 
 } // namespace kw

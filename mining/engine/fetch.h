@@ -1,15 +1,19 @@
 #pragma once
-// One result page over HTTP: a GET for a request target, the body read to
-// its end. Whatever goes wrong, the fetch returns the body bytes received so far
-// (empty when none came) and says that it failed; the status code is never
-// looked at, so the body of a 404 or 500 page is returned like any other.
+// Result pages over HTTP, asked for as a desktop browser of today asks: its
+// user agent, Accept and Accept-Language headers, compressed answers
+// decoded, HTTP/1.1 (HTTP/2 over TLS where the server offers it), the
+// certificates checked against the system's store, and the connection kept
+// open from one request to the next. Whatever goes wrong, a fetch returns
+// the body bytes received so far (empty when none came) and says that it
+// failed; what the status of a whole answer means is for the caller.
 
 #include "mining/engine/request_target.h"
 #include "text/text.h"
 
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -19,9 +23,17 @@ namespace kw {
 
 class CookieJar;
 
-inline constexpr std::string_view FetchUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
-// The most bytes one read of a body may bring: the receive buffer's size.
-inline constexpr std::int32_t LargestReadSize = 102400;
+// A current stable desktop browser's user agent. To bring it up to date,
+// take the one a current Chrome on Windows sends (its reduced form: only the
+// major version changes, "Chrome/NNN.0.0.0").
+inline constexpr std::string_view FetchUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/143.0.0.0 "
+    "Safari/537.36";
+// What that browser accepts for a page it navigates to, and the languages
+// of a browser set up for simplified Chinese.
+inline constexpr std::string_view FetchAccept =
+    "text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,image/apng,*/*;q=0.8";
+inline constexpr std::string_view FetchAcceptLanguage = "zh-CN,zh;q=0.9,en;q=0.8";
 
 // The bounds that keep one fetch from waiting or growing without end. The
 // defaults are the program's; tests shorten them.
@@ -34,6 +46,7 @@ struct FetchLimits {
     // the stall time, would otherwise hold the fetch (and the run, which
     // sees a pause only between fetches) for ever.
     std::chrono::milliseconds longestFetch{60000};
+    // Of the body as decoded.
     std::size_t largestBody = std::size_t{16} * 1024 * 1024;
     long largestRedirectCount = 5;
 
@@ -42,15 +55,21 @@ struct FetchLimits {
 
 struct FetchResult {
     Bytes body;
-    // True unless a response came and its body was read to its end (or a
-    // redirect to a verification page ended the fetch): no response, a body
-    // broken off or cut at the size limit, a wait or a whole fetch that went
-    // on too long, too many redirects, a target that the client refuses, or
-    // a stop.
+    // True unless a whole answer came (or a redirect to a verification page
+    // ended the fetch): no answer, a body broken off or cut at the size
+    // limit, a wait or a whole fetch that went on too long, too many
+    // redirects, a Location that holds a bare CR or LF, a target that the
+    // client refuses, or a stop.
     bool failed = true;
-    // The final response's Content-Type, its white space trimmed; nullopt
-    // when it had none. A redirect's own does not count.
+    // The status code of the last answer; 0 when none came. A redirect that
+    // the client did not follow (one without a Location) is the last.
+    int status = 0;
+    // The last answer's Content-Type, its white space trimmed; nullopt when
+    // it had none. A redirect's own does not count.
     std::optional<std::string> contentType;
+    // How long the last answer asks the client to wait before it asks
+    // again (Retry-After, in seconds or as a date); nullopt without one.
+    std::optional<std::chrono::seconds> retryAfter;
     // A redirect led to a page where the engine asks for a person instead
     // of a robot (see isVerificationAddress). It is not followed: the fetch
     // ends there, not failed, with an empty body and no Content-Type. The
@@ -58,12 +77,32 @@ struct FetchResult {
     bool verificationDemanded = false;
 };
 
-// Blocks until the body has been read or the fetch has given up. A stop
-// request aborts a fetch in flight at once. Safe to call from any number of
-// threads at the same time, with the same jar or not. With a jar, the fetch
-// sends the jar's cookies that match each request and keeps those that each
-// response sets, along a redirect chain too; without one, it sends and keeps
-// none.
+// One browser-like client: one connection kept open from one request to the
+// next while the server allows it, and the cookies of a jar. One request at
+// a time; a second caller waits for the first. A stop request aborts the
+// request in flight at once, also while a name is being looked up or a
+// connection made.
+class HttpClient {
+public:
+    // Without a jar the client sends and keeps no cookies.
+    explicit HttpClient(CookieJar* cookies = nullptr);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Blocks until the body has been read or the fetch has given up.
+    FetchResult fetch(const RequestTarget& target, std::stop_token stop = {}, const FetchLimits& limits = {});
+
+private:
+    struct Handles;
+    CookieJar* cookies_;
+    std::mutex mutex_; // one request at a time
+    std::unique_ptr<Handles> handles_;
+};
+
+// One request on a client of its own, which closes its connection after it.
+// Safe to call from any number of threads at the same time, with the same
+// jar or not.
 FetchResult fetchPage(const RequestTarget& target, std::stop_token stop = {}, const FetchLimits& limits = {},
                       CookieJar* cookies = nullptr);
 

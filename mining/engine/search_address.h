@@ -26,7 +26,13 @@ public:
     std::optional<RequestTarget> targetFor(std::string_view keyword,
                                            TextEncoding engineEncoding = TextEncoding::gbk) const;
 
+    // The encoding the address's query names with "ie=" (utf-8 or utf8:
+    // UTF-8; gbk, gb2312 or gb18030: GBK, in any case); nullopt without one.
+    // The engine reads the keyword in it, whatever its pages say.
+    std::optional<TextEncoding> queryEncoding() const { return queryEncoding_; }
+
 private:
+    std::optional<TextEncoding> queryEncoding_;
     // Its pathWithQuery encoded, any fragment kept: a keyword that comes
     // after a "#" of the address is never sent. nullopt when the address
     // cannot be split.

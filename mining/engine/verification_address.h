@@ -12,4 +12,10 @@ namespace kw {
 // address that holds such a word in its query.
 bool isVerificationAddress(std::string_view absoluteUrl);
 
+// Whether markup links a verification address: the value of an href or src
+// attribute (with "&amp;" read as "&"), or an absolute URL standing
+// anywhere in it, that isVerificationAddress takes for one. One pass over
+// the markup.
+bool linksVerificationAddress(std::string_view markup);
+
 } // namespace kw

@@ -8,12 +8,13 @@ namespace {
 
 using html::npos;
 
-// Where the last "<a" opening tag that begins before `before` begins.
-std::size_t lastAnchorOpening(std::string_view html, std::size_t before)
+// Where the last "<a" opening tag that begins at or after `earliest` and
+// before `before` begins.
+std::size_t lastAnchorOpening(std::string_view html, std::size_t earliest, std::size_t before)
 {
-    for (std::size_t at = before; at-- > 0;) {
+    for (std::size_t at = before; at-- > earliest;) {
         at = html.rfind('<', at);
-        if (at == npos)
+        if (at == npos || at < earliest)
             break;
         if (at + 2 < html.size() && (html[at + 1] == 'a' || html[at + 1] == 'A') &&
             (isAsciiSpace(html[at + 2]) || html[at + 2] == '>'))
@@ -42,9 +43,9 @@ Text withoutMarkup(std::string_view html)
     return text;
 }
 
-Text linkTextBefore(std::string_view html, std::size_t from, std::size_t close)
+Text linkTextBefore(std::string_view html, std::size_t linkStart, std::size_t from, std::size_t close)
 {
-    const std::size_t opening = lastAnchorOpening(html, close);
+    const std::size_t opening = lastAnchorOpening(html, linkStart, close);
     if (opening == npos)
         return withoutMarkup(html.substr(from, close - from));
     const std::size_t textStart = html::endOfTag(html, opening + 2);

@@ -61,14 +61,19 @@ PageReading readResultPage(std::string_view page, TextEncoding encoding, std::st
         reading.verificationDemanded = title && title->find(verificationTitle(encoding)) != std::string_view::npos;
         return reading;
     }
-    // R begins one byte into the marker: its first byte is cut off, and the
-    // delimiter searches pair bytes from R's first byte on.
+    reading.markerFound = true;
+    // The block: its end is ASCII, which no character of either encoding
+    // holds as one of its bytes. R begins one byte into the marker: its
+    // first byte is cut off, and the delimiter searches pair bytes from R's
+    // first byte on.
+    std::string_view block = page.substr(*marker);
+    block = block.substr(0, relatedBlockEnd(block));
     if (encoding == TextEncoding::gbk) {
-        reading.candidates = candidatesAfterMarker(page.substr(*marker + 1), false, stop);
+        reading.candidates = candidatesAfterMarker(block.substr(1), false, stop);
     } else {
-        const std::optional<Text> fromMarker = convertedToGbk(page.substr(*marker), stop);
-        reading.candidates = fromMarker ? candidatesAfterMarker(std::string_view(*fromMarker).substr(1), true, stop)
-                                        : noRelatedSearches();
+        const std::optional<Text> converted = convertedToGbk(block, stop);
+        if (converted)
+            reading.candidates = candidatesAfterMarker(std::string_view(*converted).substr(1), true, stop);
     }
     return reading;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// One answer of the search engine, read: its six candidates, or the news
-// that the engine wants the user to prove they are human.
+// One answer of the search engine, read: the candidates of its
+// related-searches block, or the news that the engine wants the user to
+// prove they are human.
 
 #include "mining/page/related_searches.h"
 #include "text/gbk_unicode.h"
@@ -12,6 +13,8 @@ namespace kw {
 
 struct PageReading {
     RelatedSearches candidates;
+    // The related-searches marker stands in the page's visible text.
+    bool markerFound = false;
     // The page is the engine's verification page, not a result page.
     bool verificationDemanded = false;
 };
@@ -19,7 +22,7 @@ struct PageReading {
 // The page's text (its bytes up to the first NUL) in the given encoding. A
 // UTF-8 page is searched for the marker as it is and converted to GBK from
 // the marker on, so that everything taken from it is GBK. A page without
-// the marker in its visible text gives six LineBreaks; it is the
+// the marker in its visible text gives no candidate; it is the
 // verification page when its title holds "安全验证". Every pass over the
 // page is linear in its size; a stop ends the reading within a fraction of
 // a pass, with nothing read.

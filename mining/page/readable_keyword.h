@@ -14,7 +14,7 @@
 namespace kw {
 
 // The keyword that the text between `from` and the "</a>" at `close`
-// stands for (0-based offsets into r, a GBK text):
+// stands for (0-based offsets into r, a GBK text; linkStart <= from):
 // - text that holds markup (a "<") gives the text of the link that this
 //   "</a>" closes, without its tags;
 // - character references are decoded;
@@ -28,7 +28,9 @@ namespace kw {
 // is. nullopt when the keyword would hold a character that GBK cannot: one
 // that a converted page marked as UnrepresentableInGbk (when
 // `marksUnrepresentable`) or one that a reference stands for.
-std::optional<Text> readableKeyword(std::string_view r, std::size_t from, std::size_t close, bool marksUnrepresentable);
+// An opening tag before `linkStart` belongs to an earlier link.
+std::optional<Text> readableKeyword(std::string_view r, std::size_t linkStart, std::size_t from, std::size_t close,
+                                    bool marksUnrepresentable);
 
 // White space removed at both ends, each run of it inside that holds a tab,
 // CR or LF made one space, and control bytes and lone lead bytes dropped.

@@ -1,56 +1,77 @@
 #include "mining/page/related_searches.h"
 
 #include "mining/page/readable_keyword.h"
+#include "text/ascii.h"
+
+#include <optional>
 
 namespace kw {
 
-RelatedSearches noRelatedSearches()
+std::size_t relatedBlockEnd(std::string_view r)
 {
-    RelatedSearches none;
-    none.fill(Text(LineBreak));
-    return none;
+    return std::min(findIgnoringAsciiCase(r, BlockEnd), r.size());
 }
 
-std::array<DelimiterPair, 6> delimiterPairs(std::string_view r)
-{
-    // Positions are worked out in double precision and brought back with
-    // toInt32, as the rest of the program's position arithmetic is; the
-    // values are always whole, so this changes no result.
-    std::array<DelimiterPair, 6> pairs;
-    double previousClose = 0;
-    for (std::size_t j = 0; j < pairs.size(); ++j) {
-        double open = 0;
-        double close = 0;
-        if (j == 0) {
-            open = findText(r, AnchorOpenEnd);
-            close = findText(r, AnchorClose);
-        } else {
-            // After a failed right-delimiter search (-1) both starts fall
-            // back to R's beginning.
-            open = findText(r, AnchorOpenEnd, toInt32(previousClose));
-            close = findText(r, AnchorClose, toInt32(previousClose + 1));
+namespace {
+
+// findText for needle from ever later starts. An occurrence found beyond a
+// later start is the first from that start too (every start is where a
+// character begins), so it is searched for again only once the starts have
+// passed it: however many starts, the text is walked once.
+class ForwardSearch {
+public:
+    ForwardSearch(std::string_view text, std::string_view needle) : text_(text), needle_(needle) {}
+
+    std::int32_t from(std::int32_t start)
+    {
+        if (!searched_ || (found_ != -1 && found_ < start)) {
+            found_ = findText(text_, needle_, start);
+            searched_ = true;
         }
-        pairs[j] = {toInt32(open), toInt32(close)};
-        previousClose = close;
+        return found_;
     }
-    return pairs;
+
+private:
+    std::string_view text_;
+    std::string_view needle_;
+    bool searched_ = false;
+    std::int32_t found_ = -1;
+};
+
+} // namespace
+
+std::vector<DelimiterPair> delimiterPairs(std::string_view r)
+{
+    std::vector<DelimiterPair> pairs;
+    ForwardSearch opens(r, AnchorOpenEnd);
+    std::int32_t previousClose = 0;
+    for (;;) {
+        const DelimiterPair pair{opens.from(previousClose), findText(r, AnchorClose, previousClose + 1)};
+        if (pair.close == -1)
+            return pairs;
+        pairs.push_back(pair);
+        previousClose = pair.close;
+    }
 }
 
 RelatedSearches candidatesAfterMarker(std::string_view r, bool marksUnrepresentable, std::stop_token stop)
 {
-    RelatedSearches candidates = noRelatedSearches();
-    const std::array<DelimiterPair, 6> pairs = delimiterPairs(r);
-    for (std::size_t j = 0; j < candidates.size() && !stop.stop_requested(); ++j) {
+    RelatedSearches candidates;
+    std::size_t linkStart = 0; // where the text after the previous link begins
+    for (const DelimiterPair& pair : delimiterPairs(r)) {
+        if (stop.stop_requested())
+            break;
         // The text runs from the byte after the left delimiter (from R's
-        // first byte when there is none) to the right delimiter; a right
-        // delimiter that is missing or lies before that start gives none.
-        const std::int32_t from = pairs[j].open + 1; // 0-based
-        const std::int32_t close = pairs[j].close - 1;
+        // first byte when there is none) to the right delimiter; a left
+        // delimiter after the right one gives none.
+        const std::int32_t from = pair.open + 1; // 0-based
+        const std::int32_t close = pair.close - 1;
         std::optional<Text> keyword;
-        if (pairs[j].close != -1 && close > from && static_cast<std::size_t>(close - from) <= LongestPairText)
-            keyword = readableKeyword(r, static_cast<std::size_t>(from), static_cast<std::size_t>(close),
+        if (close > from && static_cast<std::size_t>(close - from) <= LongestPairText)
+            keyword = readableKeyword(r, linkStart, static_cast<std::size_t>(from), static_cast<std::size_t>(close),
                                       marksUnrepresentable);
-        candidates[j] = keyword ? concatTexts(*keyword, LineBreak) : Text(LineBreak);
+        candidates.push_back(keyword ? concatTexts(*keyword, LineBreak) : Text(LineBreak));
+        linkStart = static_cast<std::size_t>(close) + AnchorClose.size();
     }
     return candidates;
 }

@@ -19,7 +19,7 @@ EngineAnswer answerFor(const MiningRunContext& context, const SearchAddress& add
                        std::stop_token interrupt)
 {
     if (keyword.empty())
-        return {noRelatedSearches()};
+        return EngineAnswer{};
     return askEngine(context.engine, address, keyword, interrupt, context.fetchLimits);
 }
 
@@ -89,6 +89,7 @@ void MiningRun(const MiningRunContext& context)
 
         window.showStatus(statusLine(keyword, i, listCount(globals.KeywordList)));
 
+        globals.CandidateSlot.resize(answer.candidates.size());
         for (std::size_t j = 0; j < answer.candidates.size(); ++j) {
             globals.CandidateSlot[j] = answer.candidates[j];
             const Text& candidate = globals.CandidateSlot[j];

@@ -166,18 +166,13 @@ TEST(FetchCookies, TheRequestGainsOneCookieLineAndNothingElse)
     ASSERT_FALSE(fetchPage(test::targetOf(server.url("/s?wd=a")), {}, {}, &jar).failed);
     const std::vector<std::string> heads = server.takeRequests();
     ASSERT_EQ(heads.size(), 2u);
-    // The client's own order: its Cookie line before the Accept line, the
-    // cookie of the longer path first.
-    EXPECT_EQ(heads[1], "GET /s?wd=a HTTP/1.0\r\n"
-                        "Host: 127.0.0.1:" +
-                            std::to_string(server.port()) +
-                            "\r\n"
-                            "User-Agent: " +
-                            std::string(FetchUserAgent) +
-                            "\r\n"
-                            "Cookie: a=1; b=2\r\n"
-                            "Accept: */*\r\n"
-                            "\r\n");
+    // The first request's head with one more line, in the client's own
+    // order: its Cookie line before the Accept line, the cookie of the
+    // longer path first.
+    std::string expected = heads[0];
+    expected.replace(0, std::string_view("GET /set ").size(), "GET /s?wd=a ");
+    expected.insert(expected.find("\r\nAccept: ") + 2, "Cookie: a=1; b=2\r\n");
+    EXPECT_EQ(heads[1], expected);
 }
 
 TEST(FetchCookies, AStopAbortsAFetchWithAJar)

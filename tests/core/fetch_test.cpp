@@ -5,11 +5,12 @@
 #include "support/engine_fixture.h"
 #include "support/fault_server.h"
 #include "support/gbk.h"
-#include "support/read_size.h"
 #include "support/request_targets.h"
 #include "tools/offline_engine/result_page.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <future>
@@ -51,24 +52,6 @@ TimedFetch timedFetch(std::string_view url, const FetchLimits& limits = {}, std:
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)};
 }
 
-std::size_t countOf(std::string_view text, std::string_view part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
-// The read size that the engine's answer to its latest request asked for
-// (see readSizeOfResponse): the engine answers the same head the same way.
-std::int32_t readSizeAskedBy(engine::OfflineEngine& engine, const EngineOptions& options = {})
-{
-    const std::vector<engine::EngineRequest> requests = engine.requests();
-    if (requests.empty())
-        return 0;
-    return test::readSizeOfResponse(engine::respond(*sharedGraph(), requests.back().head, options).head);
-}
-
 TEST(FetchFromEngine, ReturnsTheResultPageByteForByte)
 {
     test::RunningEngine engine(sharedGraph());
@@ -76,7 +59,6 @@ TEST(FetchFromEngine, ReturnsTheResultPageByteForByte)
     const FetchResult fetched = fetchPage(searchTargetOf(engine->searchUrlPrefix(), keyword + "\r\n"));
     EXPECT_FALSE(fetched.failed);
     EXPECT_EQ(fetched.body.view(), expectedPage(keyword));
-    EXPECT_EQ(readSizeAskedBy(*engine), static_cast<std::int32_t>(expectedPage(keyword).size() + 1));
     ASSERT_EQ(engine->requestCount(), 1u);
     EXPECT_EQ(engine->requests()[0].query, keyword);
 }
@@ -93,13 +75,12 @@ TEST(FetchFromEngine, ErrorPagesAreReturnedLikeAnyOther)
     }
 }
 
-TEST(FetchFromEngine, ReadSizeFollowsTheLengthAndTheWholeBodyComesBack)
+TEST(FetchFromEngine, TheWholeBodyComesBackWithOrWithoutALength)
 {
     struct Case {
         const char* name;
         EngineOptions options;
         std::size_t bodySize; // 0: the plain page
-        std::int32_t readSize;
     };
     EngineOptions noLength;
     noLength.sendContentLength = false;
@@ -108,15 +89,14 @@ TEST(FetchFromEngine, ReadSizeFollowsTheLengthAndTheWholeBodyComesBack)
     EngineOptions large;
     large.padTo = 500000;
     const std::vector<Case> cases = {
-        {"no Content-Length", noLength, 0, 10240},
-        {"no Content-Length, 300000 bytes", noLengthLarge, 300007, 10240},
-        {"Content-Length 500000", large, 500007, 102400},
+        {"no Content-Length", noLength, 0},
+        {"no Content-Length, 300000 bytes", noLengthLarge, 300007},
+        {"Content-Length 500000", large, 500007},
     };
     for (const Case& c : cases) {
         test::RunningEngine engine(sharedGraph(), c.options);
         const FetchResult fetched = fetchPage(targetOf(engine->searchUrlPrefix() + "abc"));
         EXPECT_FALSE(fetched.failed) << c.name;
-        EXPECT_EQ(readSizeAskedBy(*engine, c.options), c.readSize) << c.name;
         if (c.bodySize != 0) {
             EXPECT_EQ(fetched.body.size(), c.bodySize) << c.name;
         }
@@ -146,8 +126,7 @@ TEST(FetchFromEngine, ABodyBrokenOffGivesWhatCameAndCountsAsFailed)
     const FetchResult fetched = fetchPage(targetOf(engine->searchUrlPrefix() + "abc"));
     EXPECT_TRUE(fetched.failed);
     EXPECT_EQ(fetched.body.size(), 3000u);
-    EXPECT_TRUE(fetched.body.view().starts_with(expectedPage("abc")));
-    EXPECT_EQ(readSizeAskedBy(*engine, options), 10007 + 1); // the padded page and its comment marks, plus one
+    EXPECT_TRUE(expectedPage("abc").starts_with(fetched.body.view()));
 }
 
 TEST(FetchFromEngine, RedirectsAreFollowedFiveTimesAtMost)
@@ -210,12 +189,19 @@ TEST(FetchFromEngine, FetchesStartedTogetherAllSucceed)
 
 // --- the request as it goes out ------------------------------------------
 
-// The whole head of a request the fetch sends: the request line, then only
-// the header lines it cannot do without, then the blank line.
-std::string requestHead(std::string_view target, std::string_view host)
+// The header lines of a request head, by name, in the order sent.
+std::vector<std::pair<std::string, std::string>> headerLinesOf(std::string_view head)
 {
-    return "GET " + std::string(target) + " HTTP/1.0\r\nHost: " + std::string(host) +
-           "\r\nUser-Agent: " + std::string(FetchUserAgent) + "\r\nAccept: */*\r\n\r\n";
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::size_t at = head.find("\r\n") + 2;
+    for (std::size_t end = head.find("\r\n", at); end != std::string_view::npos && end > at;
+         at = end + 2, end = head.find("\r\n", at)) {
+        const std::string_view line = head.substr(at, end - at);
+        const std::size_t colon = line.find(": ");
+        lines.emplace_back(std::string(line.substr(0, colon)),
+                           colon == std::string_view::npos ? std::string() : std::string(line.substr(colon + 2)));
+    }
+    return lines;
 }
 
 struct RequestCase {
@@ -224,7 +210,9 @@ struct RequestCase {
     std::string expectedTarget;
 };
 
-TEST(FetchRequest, IsAPlainHttp10GetWithTheKeywordEncoded)
+// The request a browser of today sends when a person searches, and nothing
+// that says it comes from anything else.
+TEST(FetchRequest, IsTheGetOfABrowserOfTodayWithTheKeywordEncoded)
 {
     FaultServer server(FaultServer::answer("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"));
     const std::vector<RequestCase> cases = {
@@ -248,18 +236,32 @@ TEST(FetchRequest, IsAPlainHttp10GetWithTheKeywordEncoded)
         EXPECT_EQ(fetched.body.view(), "ok") << c.name;
 
         const std::string head = server.requests().back();
-        EXPECT_EQ(head, requestHead(c.expectedTarget, "127.0.0.1:" + std::to_string(server.port()))) << c.name;
-        EXPECT_TRUE(head.starts_with("GET " + c.expectedTarget + " HTTP/1.0\r\n")) << c.name << "\n" << head;
+        EXPECT_TRUE(head.starts_with("GET " + c.expectedTarget + " HTTP/1.1\r\n")) << c.name << "\n" << head;
         EXPECT_EQ(head.find("\r\n\r\n") + 4, head.size()) << c.name << ": nothing after the head";
-        EXPECT_EQ(countOf(head, "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n"), 1u)
-            << c.name;
-        EXPECT_EQ(countOf(head, "\r\nAccept:"), 1u) << c.name;
-        EXPECT_EQ(countOf(head, "\r\nAccept: */*\r\n"), 1u) << c.name;
-        EXPECT_EQ(countOf(head, "\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"), 1u) << c.name;
-        for (const char* absent : {"Content-Length", "Transfer-Encoding", "Accept-Encoding", "Cookie", "Authorization",
-                                   "Referer", "Expect", "keep-alive", "Keep-Alive", "Pragma", "Cache-Control"})
-            EXPECT_EQ(head.find(absent), std::string::npos) << c.name << ": " << absent;
+        const auto lines = headerLinesOf(head);
+        std::vector<std::string> names;
+        for (const auto& [name, value] : lines)
+            names.push_back(name);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Accept", "Accept-Encoding", "Accept-Language", "Host",
+                                                   "User-Agent"}))
+            << c.name << "\n"
+            << head;
+        for (const auto& [name, value] : lines) {
+            const std::map<std::string, std::string> expected = {
+                {"Host", "127.0.0.1:" + std::to_string(server.port())},
+                {"User-Agent", std::string(FetchUserAgent)},
+                {"Accept", std::string(FetchAccept)},
+                {"Accept-Language", std::string(FetchAcceptLanguage)},
+            };
+            if (name == "Accept-Encoding") {
+                EXPECT_NE(value.find("gzip"), std::string::npos) << c.name;
+            } else {
+                EXPECT_EQ(value, expected.at(name)) << c.name;
+            }
+        }
     }
+    EXPECT_TRUE(FetchUserAgent.starts_with("Mozilla/5.0 (Windows NT 10.0; Win64; x64)"));
 }
 
 TEST(FetchRequest, URLsThatCannotBeSplitOrAreNotHttpMakeNoRequest)
@@ -295,7 +297,7 @@ TEST(FetchRequest, URLsThatCannotBeSplitOrAreNotHttpMakeNoRequest)
         EXPECT_EQ(fetched.failed, !c.requested) << c.name;
         EXPECT_EQ(fetched.body.view(), c.requested ? "ok" : "") << c.name;
     }
-    EXPECT_TRUE(server.requests().back().starts_with("GET / HTTP/1.0\r\n"));
+    EXPECT_TRUE(server.requests().back().starts_with("GET / HTTP/1.1\r\n"));
 }
 
 TEST(FetchRequest, TheProxyOfTheEnvironmentIsUsed)
@@ -313,10 +315,12 @@ TEST(FetchRequest, TheProxyOfTheEnvironmentIsUsed)
         unsetenv("no_proxy");
     EXPECT_EQ(fetched.body.view(), "via proxy");
     ASSERT_EQ(proxy.requests().size(), 1u);
-    EXPECT_TRUE(proxy.requests()[0].starts_with("GET http://search.example.test/s?wd=%CA%D6 HTTP/1.0\r\n"))
+    EXPECT_TRUE(proxy.requests()[0].starts_with("GET http://search.example.test/s?wd=%CA%D6 HTTP/1.1\r\n"))
         << proxy.requests()[0];
-    // Nothing of the proxy's own either: no Proxy-Connection line.
-    EXPECT_EQ(proxy.requests()[0], requestHead("http://search.example.test/s?wd=%CA%D6", "search.example.test"));
+    // The same header lines as without a proxy, for the host asked for.
+    const auto lines = headerLinesOf(proxy.requests()[0]);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), (std::pair<std::string, std::string>{"Host", "search.example.test"}));
 }
 
 // --- redirects and what the final response says -------------------------
@@ -508,34 +512,31 @@ struct FaultCase {
     std::string response; // sent as it is, then the connection is closed
     std::string body;
     bool failed;
-    std::int32_t readSize;
 };
 
 TEST(FetchFaults, WhatComesBackForEachKindOfResponse)
 {
     const std::vector<FaultCase> cases = {
-        {"closed without an answer", "", "", true, 0},
-        {"closed inside the headers", "HTTP/1.0 200 OK\r\nContent-Le", "", true, 10240},
-        {"no Content-Length", "HTTP/1.0 200 OK\r\n\r\nhello", "hello", false, 10240},
-        {"Content-Length 0", "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\nhello", "hello", false, 10240},
-        {"negative Content-Length", "HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nhello", "hello", false, 10240},
-        {"Content-Length not a number", "HTTP/1.0 200 OK\r\nContent-Length: abc\r\n\r\nhello", "hello", false, 10240},
+        {"closed without an answer", "", "", true},
+        {"closed inside the headers", "HTTP/1.0 200 OK\r\nContent-Le", "", true},
+        {"no Content-Length", "HTTP/1.0 200 OK\r\n\r\nhello", "hello", false},
+        {"Content-Length 0 is an empty body", "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\nhello", "", false},
+        {"negative Content-Length", "HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nhello", "", true},
+        {"Content-Length not a number", "HTTP/1.0 200 OK\r\nContent-Length: abc\r\n\r\nhello", "", true},
         {"Content-Length too long to read",
-         "HTTP/1.0 200 OK\r\nContent-Length: " + std::string(31, '0') + "5\r\n\r\nhello", "hello", false, 10240},
+         "HTTP/1.0 200 OK\r\nContent-Length: " + std::string(31, '0') + "5\r\n\r\nhello", "hello", false},
         {"Content-Length with trailing bytes", "HTTP/1.0 200 OK\r\nContent-Length: 5xyz\r\n\r\nhello", "hello", false,
-         6},
-        {"body longer than announced", "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nhello", "hel", false, 4},
-        {"body shorter than announced", "HTTP/1.0 200 OK\r\nContent-Length: 3000\r\n\r\nhello", "hello", true, 3001},
-        {"404 with a body", "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", "not found", false, 10},
-        {"body with NUL bytes", std::string("HTTP/1.0 200 OK\r\n\r\na\0b\0", 23), std::string("a\0b\0", 4), false,
-         10240},
+         },
+        {"body longer than announced", "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nhello", "hel", false},
+        {"body shorter than announced", "HTTP/1.0 200 OK\r\nContent-Length: 3000\r\n\r\nhello", "hello", true},
+        {"404 with a body", "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", "not found", false},
+        {"body with NUL bytes", std::string("HTTP/1.0 200 OK\r\n\r\na\0b\0", 23), std::string("a\0b\0", 4), false},
     };
     for (const FaultCase& c : cases) {
         FaultServer server(FaultServer::answer(c.response));
         const FetchResult fetched = fetchPage(targetOf(server.url("/s?wd=a")));
         EXPECT_EQ(fetched.body.view(), c.body) << c.name;
         EXPECT_EQ(fetched.failed, c.failed) << c.name;
-        EXPECT_EQ(test::readSizeOfResponse(c.response), c.readSize) << c.name;
     }
 }
 

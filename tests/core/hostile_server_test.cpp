@@ -203,7 +203,10 @@ std::vector<HostileCase> hostileCases()
     const FetchLimits sizes = programsSizeLimit();
     const std::size_t anchorPage = pageWithTenThousandAnchors().size();
     const std::vector<std::string> none;
-    const std::vector<std::string> sixAnchors = {"h0", "h1", "h2", "h3", "h4", "h5"};
+    // A block of any length is taken whole.
+    std::vector<std::string> allAnchors;
+    for (int i = 0; i < 10000; ++i)
+        allAnchors.push_back("h" + std::to_string(i));
     // clang-format off
     return {
         // name                                        server                          limits failed kept                    took              requests
@@ -222,7 +225,7 @@ std::vector<HostileCase> hostileCases()
         {"TwentyMiBPageWithTheMarkerAtItsEnd",         twentyMiBPage,                  sizes, true,  {16 * MiB, 16 * MiB},   {0ms, 20s},       1, none},
         {"RedirectLoop",                               redirectLoop,                   waits, true,  {0, 0},                 {0ms, 3s},        6, none},
         {"RedirectToALocalFile",                       redirectToALocalFile,           waits, true,  {0, 0},                 {0ms, 3s},        1, none},
-        {"TenThousandAnchors",                         tenThousandAnchors,             waits, false, {anchorPage, anchorPage}, {0ms, 3s},      1, sixAnchors},
+        {"TenThousandAnchors",                         tenThousandAnchors,             waits, false, {anchorPage, anchorPage}, {0ms, 3s},      1, allAnchors},
     };
     // clang-format on
 }

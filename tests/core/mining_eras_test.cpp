@@ -66,7 +66,9 @@ std::string eraName(std::optional<Era> era)
     return era ? std::to_string(static_cast<int>(*era)) : std::string("(the engine's own pages)");
 }
 
-TEST(MiningEras, EveryEraGivesTheSameResultBox)
+// Eras whose blocks hold the same number of links give the same box; the
+// 2019 block holds nine of the ten.
+TEST(MiningEras, EveryEraGivesTheSameResultBoxForTheSameBlocks)
 {
     const auto graph = std::make_shared<SyntheticKeywordGraph>(300);
     std::optional<Text> firstBox;
@@ -81,6 +83,8 @@ TEST(MiningEras, EveryEraGivesTheSameResultBox)
         // a line's end.
         EXPECT_EQ(result.resultBox.find_first_of("<>&\t"), Text::npos) << eraName(era);
         EXPECT_EQ(result.resultBox.find(" \r\n"), Text::npos) << eraName(era);
+        if (era == Era::Year2019)
+            continue;
         if (firstBox)
             EXPECT_EQ(result.resultBox, *firstBox) << eraName(era);
         else
@@ -117,9 +121,10 @@ TEST(MiningEras, AChineseSeedInAFreshProgramGetsItsOwnPageFromAUtf8Engine)
         std::vector<Text> expected = {seed};
         const std::optional<std::vector<std::string>> related = graph->relatedSearches(seed);
         ASSERT_TRUE(related.has_value());
-        for (const std::string& keyword : *related) {
-            if (std::find(expected.begin(), expected.end(), keyword + CRLF) == expected.end())
-                expected.push_back(keyword + CRLF);
+        for (std::size_t i = 0; i < std::min(related->size(), engine::eraBlockLinks(era)); ++i) {
+            const Text keyword = (*related)[i] + CRLF;
+            if (std::find(expected.begin(), expected.end(), keyword) == expected.end())
+                expected.push_back(keyword);
         }
         const std::vector<Text> members = program.globals.KeywordList.members();
         ASSERT_GE(members.size(), expected.size()) << eraName(era);
@@ -155,7 +160,7 @@ TEST(MiningEras, TheEnginesCookieGoesBackWithEveryLaterRequestAlsoInTheNextRun)
     EngineOptions options = eraOptions(Era::Year2026);
     // The engine asks for verification when a search after the first
     // comes without its cookie.
-    options.verifyAfter = 100000;
+    options.wallAfter = 100000;
     test::RunningEngine searchEngine(std::make_shared<SyntheticKeywordGraph>(40), options);
     Program program;
     for (int runNumber = 1; runNumber <= 2; ++runNumber) {
@@ -173,12 +178,12 @@ TEST(MiningEras, TheEnginesCookieGoesBackWithEveryLaterRequestAlsoInTheNextRun)
 
 TEST(MiningEras, ARunStopsAtTheVerificationWallBeforeAnyFurtherRequest)
 {
-    using Verification = EngineOptions::Verification;
-    for (const Verification form : {Verification::Page, Verification::Redirect}) {
-        const char* formName = form == Verification::Page ? "page" : "redirect";
+    using engine::WallShape;
+    for (const WallShape form : {WallShape::page, WallShape::redirect}) {
+        const char* formName = form == WallShape::page ? "page" : "redirect";
         EngineOptions options = eraOptions(Era::Year2026);
-        options.verifyAfter = 4;
-        options.verifyAs = form;
+        options.wallAfter = 4;
+        options.wallAs = form;
         test::RunningEngine searchEngine(std::make_shared<SyntheticKeywordGraph>(300), options);
         Program program;
 
@@ -211,7 +216,7 @@ TEST(MiningEras, ARunStopsAtTheVerificationWallBeforeAnyFurtherRequest)
 TEST(MiningEras, TheVerificationStatusCountsTheFailedRequestsBeforeIt)
 {
     EngineOptions options = eraOptions(Era::Year2026);
-    options.verifyAfter = 3;
+    options.wallAfter = 3;
     options.breakAfter = 40; // every page broken off early: a failed fetch without related searches
     test::RunningEngine searchEngine(std::make_shared<SyntheticKeywordGraph>(300), options);
     Program program;

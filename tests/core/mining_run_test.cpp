@@ -170,7 +170,7 @@ TEST_F(MiningRunTest, ExhaustedAtTwoWhenTheSeedBringsOneKeyword)
     // The accepted keyword is never searched for.
     EXPECT_EQ(queries(), (std::vector<std::string>{gbk(u8"手机")}));
     const std::string head = (*engine)->requests()[0].head;
-    EXPECT_TRUE(head.starts_with("GET /s?wd=%CA%D6%BB%FA HTTP/1.0\r\n")) << head;
+    EXPECT_TRUE(head.starts_with("GET /s?wd=%CA%D6%BB%FA HTTP/1.1\r\n")) << head;
 }
 
 TEST_F(MiningRunTest, APauseDuringIterationFiveEndsItAfterItsCandidates)

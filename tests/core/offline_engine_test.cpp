@@ -30,14 +30,14 @@ std::vector<std::string> extracted(std::string_view page)
     return keywords;
 }
 
-TEST(OfflineEngine, ResultPagesCarryTheirSixRelatedSearchesAfterTheMarker)
+TEST(OfflineEngine, ResultPagesCarryTheirTenRelatedSearchesAfterTheMarker)
 {
     const SyntheticKeywordGraph graph;
     for (std::size_t id : {0u, 1u, 59u, 12345u, 59999u}) {
         const std::string& keyword = graph.keyword(id);
         const auto related = graph.relatedSearches(keyword);
         ASSERT_TRUE(related);
-        ASSERT_EQ(related->size(), 6u);
+        ASSERT_EQ(related->size(), 10u);
         EXPECT_EQ(extracted(engine::resultPage(keyword, related)), *related) << id;
     }
 }
@@ -86,13 +86,13 @@ TEST(OfflineEngine, AnswersByPathAndQuery)
     };
     const std::string phone = test::gbk(u8"手机");
     const std::vector<Case> cases = {
-        {"search", "GET /s?wd=%CA%D6%BB%FA HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK", true, phone},
-        {"search, more parameters", "GET /s?ie=gb2312&wd=%CA%D6%BB%FA&b=c HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK", true,
+        {"search", "GET /s?wd=%CA%D6%BB%FA HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", true, phone},
+        {"search, more parameters", "GET /s?ie=gb2312&wd=%CA%D6%BB%FA&b=c HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", true,
          phone},
-        {"empty query", "GET /s?wd= HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK", false, ""},
-        {"home", "GET / HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK", false, std::nullopt},
-        {"other path", "GET /favicon.ico HTTP/1.0\r\n\r\n", "HTTP/1.0 404 Not Found", false, std::nullopt},
-        {"through a proxy", "GET http://www.baidu.com/s?wd=%CA%D6%BB%FA HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK", true,
+        {"empty query", "GET /s?wd= HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", false, ""},
+        {"home", "GET / HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", false, std::nullopt},
+        {"other path", "GET /favicon.ico HTTP/1.0\r\n\r\n", "HTTP/1.1 404 Not Found", false, std::nullopt},
+        {"through a proxy", "GET http://www.baidu.com/s?wd=%CA%D6%BB%FA HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK", true,
          phone},
     };
     for (const Case& c : cases) {
@@ -119,7 +119,7 @@ TEST(OfflineEngine, MisbehavesOnRequest)
     options.sendContentLength = false;
     options.nulAt = 10;
     engine::EngineResponse response = engine::respond(graph, request, options);
-    EXPECT_TRUE(response.head.starts_with("HTTP/1.0 503 "));
+    EXPECT_TRUE(response.head.starts_with("HTTP/1.1 503 "));
     EXPECT_EQ(response.head.find("Content-Length"), std::string::npos);
     EXPECT_EQ(response.body, page.substr(0, 10) + '\0' + page.substr(10));
 
@@ -127,7 +127,7 @@ TEST(OfflineEngine, MisbehavesOnRequest)
     options.contentLengthValue = "-7";
     options.redirects = 2;
     response = engine::respond(graph, request, options);
-    EXPECT_TRUE(response.head.starts_with("HTTP/1.0 302 "));
+    EXPECT_TRUE(response.head.starts_with("HTTP/1.1 302 "));
     EXPECT_NE(response.head.find("\r\nLocation: /s?wd=abc&hop=1\r\n"), std::string::npos);
     response = engine::respond(graph, "GET /s?wd=abc&hop=2 HTTP/1.0\r\n\r\n", options);
     EXPECT_NE(response.head.find("\r\nContent-Length: -7\r\n"), std::string::npos);
@@ -388,7 +388,8 @@ TEST(OfflineEngine, EraBlocksShowTheGraphsRelatedSearchesInOrder)
             SCOPED_TRACE(std::string(shape.name) + ", " + c.name);
             const std::string page = engine::eraPage(shape.era, c.query, c.related);
             const std::optional<std::string_view> block = blockOf(shape, page);
-            const std::vector<std::string> shown = c.related.value_or(std::vector<std::string>{});
+            std::vector<std::string> shown = c.related.value_or(std::vector<std::string>{});
+            shown.resize(std::min(shown.size(), engine::eraBlockLinks(shape.era)));
             ASSERT_EQ(block.has_value(), !shown.empty());
             EXPECT_EQ(page.find("<kw>"), std::string::npos);
             EXPECT_EQ(page.find("<q>"), std::string::npos);
@@ -567,7 +568,7 @@ namespace eras {
 
 bool isVerificationPage(const test::RawResponse& response)
 {
-    return response.head.starts_with("HTTP/1.0 200 ") &&
+    return response.head.starts_with("HTTP/1.1 200 ") &&
            response.head.find("\r\nContent-Type: text/html; charset=utf-8\r\n") != std::string::npos &&
            response.body.find(u8s(u8"<title>百度安全验证</title>")) != std::string::npos &&
            response.body.find(u8s(u8"网络不给力，请稍后重试")) != std::string::npos &&
@@ -576,7 +577,7 @@ bool isVerificationPage(const test::RawResponse& response)
 
 bool isResultPage(const test::RawResponse& response)
 {
-    return response.head.starts_with("HTTP/1.0 200 ") && response.body.find("<div id=\"rs_new\"") != std::string::npos;
+    return response.head.starts_with("HTTP/1.1 200 ") && response.body.find("<div id=\"rs_new\"") != std::string::npos;
 }
 
 std::string headerValue(const std::string& head, const std::string& name)
@@ -593,12 +594,12 @@ std::string headerValue(const std::string& head, const std::string& name)
 TEST(OfflineEngine, AsksForVerificationAfterTheGivenNumberOfSearches)
 {
     using namespace eras;
-    for (const auto form : {EngineOptions::Verification::Page, EngineOptions::Verification::Redirect}) {
-        const bool redirect = form == EngineOptions::Verification::Redirect;
+    for (const auto form : {engine::WallShape::page, engine::WallShape::redirect}) {
+        const bool redirect = form == engine::WallShape::redirect;
         SCOPED_TRACE(redirect ? "redirect" : "page");
         EngineOptions options = inEra(Era::Year2026);
-        options.verifyAfter = 2;
-        options.verifyAs = form;
+        options.wallAfter = 2;
+        options.wallAs = form;
         test::RunningEngine engine(std::make_shared<SyntheticKeywordGraph>(100), options);
         const std::string cookie = "Cookie: " + engine->visitorCookie() + "\r\n";
         const std::string phone = "%E6%89%8B%E6%9C%BA";
@@ -606,7 +607,7 @@ TEST(OfflineEngine, AsksForVerificationAfterTheGivenNumberOfSearches)
         EXPECT_TRUE(isResultPage(test::rawExchange(engine->port(), searchRequest(phone))));
         // Other paths are not searches and do not count.
         EXPECT_TRUE(test::rawExchange(engine->port(), "GET / HTTP/1.0\r\n" + cookie + "\r\n")
-                        .head.starts_with("HTTP/1.0 200 "));
+                        .head.starts_with("HTTP/1.1 200 "));
         EXPECT_TRUE(isResultPage(test::rawExchange(engine->port(), searchRequest(phone, cookie))));
         for (int later = 0; later < 2; ++later) {
             const test::RawResponse verification = test::rawExchange(engine->port(), searchRequest(phone, cookie));
@@ -614,7 +615,7 @@ TEST(OfflineEngine, AsksForVerificationAfterTheGivenNumberOfSearches)
                 EXPECT_TRUE(isVerificationPage(verification)) << verification.head;
                 continue;
             }
-            EXPECT_TRUE(verification.head.starts_with("HTTP/1.0 302 ")) << verification.head;
+            EXPECT_TRUE(verification.head.starts_with("HTTP/1.1 302 ")) << verification.head;
             const std::string location = headerValue(verification.head, "Location");
             const std::string own = "http://127.0.0.1:" + std::to_string(engine->port());
             const std::string prefix = own + "/static/captcha/tuxing.html?&ak=";
@@ -649,18 +650,18 @@ TEST(OfflineEngine, AsksForVerificationAfterTheGivenNumberOfSearches)
 TEST(OfflineEngine, AsksForVerificationWhenALaterSearchComesWithoutTheCookie)
 {
     using namespace eras;
-    for (const std::optional<std::size_t> verifyAfter :
+    for (const std::optional<std::size_t> wallAfter :
          {std::optional<std::size_t>(100), std::optional<std::size_t>()}) {
-        SCOPED_TRACE(verifyAfter ? "verifying" : "not verifying");
+        SCOPED_TRACE(wallAfter ? "verifying" : "not verifying");
         EngineOptions options = inEra(Era::Year2026);
-        options.verifyAfter = verifyAfter;
+        options.wallAfter = wallAfter;
         test::RunningEngine engine(std::make_shared<SyntheticKeywordGraph>(100), options);
         const std::string cookie = "Cookie: " + engine->visitorCookie() + "\r\n";
 
         EXPECT_TRUE(isResultPage(test::rawExchange(engine->port(), searchRequest("abc"))));
         const test::RawResponse without = test::rawExchange(engine->port(), searchRequest("abc"));
-        EXPECT_EQ(isVerificationPage(without), verifyAfter.has_value());
-        EXPECT_EQ(isResultPage(without), !verifyAfter.has_value());
+        EXPECT_EQ(isVerificationPage(without), wallAfter.has_value());
+        EXPECT_EQ(isResultPage(without), !wallAfter.has_value());
         // It is the missing cookie, not the count: with it the next search is served.
         EXPECT_TRUE(isResultPage(test::rawExchange(engine->port(), searchRequest("abc", cookie))));
     }
@@ -693,7 +694,9 @@ TEST(OfflineEngine, BuildsPagesAsLargeAsRealOnesWithTheBlockNearTheEnd)
         for (std::size_t at = page.find(marker); at < block; at = page.find(marker, at + 1))
             ++before;
         EXPECT_GT(before, c.filler / 10'000);
-        EXPECT_EQ(linkTexts(shape, *blockOf(shape, page)), *related);
+        const std::vector<std::string> shown(related->begin(),
+                                             related->begin() + static_cast<std::ptrdiff_t>(engine::eraBlockLinks(c.era)));
+        EXPECT_EQ(linkTexts(shape, *blockOf(shape, page)), shown);
         if (shape.utf8) {
             EXPECT_TRUE(isUtf8(page));
         } else {

@@ -1,5 +1,6 @@
 // Result pages of every shape the engine has served, and pages that are no
-// result pages, each with the six candidates a reader would take from it.
+// result pages, each with every candidate a reader would take from its
+// related-searches block, and nothing of the footer after it.
 #include "mining/page/page_charset.h"
 #include "mining/page/page_reading.h"
 #include "support/fixtures.h"
@@ -102,20 +103,24 @@ TEST(PageReading, EveryShapeOfPageGivesWhatAReaderSees)
         {"a real page of 2019 (UTF-8, declared in a meta tag)",
          test::readFixture("pages/utf8-2019-09.html"),
          std::nullopt,
-         {u8"聩的", u8"什么什么什么聩", u8"聩怎么", u8"啥啥发聩", u8"()()发聩", u8"耳聩目瞽"}},
+         {u8"聩的", u8"什么什么什么聩", u8"聩怎么", u8"啥啥发聩", u8"()()发聩", u8"耳聩目瞽", u8"振聋发聩的聩的意思",
+          u8"聩咋读", u8"震耳发聩"}},
         {"a real page of 2020 (UTF-8, declared in a meta tag)",
          test::readFixture("pages/utf8-2020-normal.html"),
          "text/html",
          {u8"python有什么用", u8"python为什么叫爬虫", u8"python教程", u8"Python官网", u8"python爬虫教程",
-          u8"python和java"}},
+          u8"python和java", u8"Python软件", u8"Python3", u8"Python安装"}},
         {"a page of 2008 (GBK, declared in a meta tag)",
-         page2008({u8"手机价格", u8"手机大全", u8"诺基亚手机", u8"手机&amp;配件", u8"二手&nbsp;手机", u8"手机论坛"}),
+         page2008({u8"手机价格", u8"手机大全", u8"诺基亚手机", u8"手机&amp;配件", u8"二手&nbsp;手机", u8"手机论坛",
+                   u8"手机铃声", u8"手机电影", u8"手机游戏", u8"手机主题"}),
          "text/html",
-         {u8"手机价格", u8"手机大全", u8"诺基亚手机", u8"手机&配件", u8"二手 手机", u8"手机论坛"}},
+         {u8"手机价格", u8"手机大全", u8"诺基亚手机", u8"手机&配件", u8"二手 手机", u8"手机论坛", u8"手机铃声",
+          u8"手机电影", u8"手机游戏", u8"手机主题"}},
         {"a page of 2026 (UTF-8, declared in the header and a meta tag)",
          page2026(links2026),
          "text/html; charset=utf-8",
-         {u8"手机价格", u8"手机大全", u8"华为手机", u8"手机&配件", u8"二手手机", u8"手机排行榜"}},
+         {u8"手机价格", u8"手机大全", u8"华为手机", u8"手机&配件", u8"二手手机", u8"手机排行榜", u8"手机壳",
+          u8"手机论坛", u8"手机报价", u8"手机游戏"}},
         {"a page whose only marker is in a comment",
          utf8(
              u8R"(<html><head><meta charset="utf-8"><title>Docs</title></head><body><!-- 相关搜索 -->)"
@@ -148,10 +153,10 @@ TEST(PageReading, EveryShapeOfPageGivesWhatAReaderSees)
     };
     for (const PageCase& c : cases) {
         const PageReading reading = read(c);
-        for (std::size_t j = 0; j < 6; ++j) {
-            const std::string expected = j < c.candidates.size() ? gbk(c.candidates[j]) + CRLF : CRLF;
-            EXPECT_EQ(reading.candidates[j], expected) << c.name << ", candidate " << j + 1;
-        }
+        std::vector<std::string> expected;
+        for (const std::u8string& candidate : c.candidates)
+            expected.push_back(gbk(candidate) + CRLF);
+        EXPECT_EQ(reading.candidates, expected) << c.name;
         EXPECT_EQ(reading.verificationDemanded, c.verification) << c.name;
     }
 }
@@ -165,7 +170,8 @@ TEST(PageReading, AKeywordWithACharacterGbkLacksIsNotTaken)
     const PageReading reading = readResultPage(page, TextEncoding::utf8);
     const std::vector<std::string> expected = {gbk(u8"手机价格"), gbk(u8"手机大全"), "", gbk(u8"诺基亚"), "",
                                                gbk(u8"手机壳")};
-    for (std::size_t j = 0; j < 6; ++j)
+    ASSERT_EQ(reading.candidates.size(), expected.size());
+    for (std::size_t j = 0; j < expected.size(); ++j)
         EXPECT_EQ(reading.candidates[j], expected[j] + CRLF) << "candidate " << j + 1;
 }
 
@@ -173,8 +179,8 @@ TEST(PageReading, APageReadInTheWrongEncodingGivesNothing)
 {
     // A UTF-8 page taken for GBK does not hold the GBK marker, and a GBK
     // page taken for UTF-8 does not hold the UTF-8 one.
-    EXPECT_EQ(readResultPage(page2026({u8"手机价格"}), TextEncoding::gbk).candidates[0], CRLF);
-    EXPECT_EQ(readResultPage(page2008({u8"手机价格"}), TextEncoding::utf8).candidates[0], CRLF);
+    EXPECT_TRUE(readResultPage(page2026({u8"手机价格"}), TextEncoding::gbk).candidates.empty());
+    EXPECT_TRUE(readResultPage(page2008({u8"手机价格"}), TextEncoding::utf8).candidates.empty());
 }
 
 struct CharsetCase {

@@ -62,7 +62,7 @@ TEST(ProgramRun, StartsWithFreshGlobalsInTheProgramFolderAndADefaultFloatingPoin
     listAppend(globals().FilterLineList, "l");
     globals().IterationCounter = 7;
     globals().FilterLineCounter = 3;
-    globals().CandidateSlot[5] = "c";
+    globals().CandidateSlot = {"a", "b", "c"};
 
     RecordingShell shell;
     Workers workers;

@@ -26,7 +26,7 @@ struct KeywordCase {
 std::optional<Text> keywordOf(const KeywordCase& c, bool marksUnrepresentable = false)
 {
     const std::string r = c.before + c.between + "</a><p>after</p>";
-    return readableKeyword(r, c.before.size(), c.before.size() + c.between.size(), marksUnrepresentable);
+    return readableKeyword(r, 0, c.before.size(), c.before.size() + c.between.size(), marksUnrepresentable);
 }
 
 TEST(ReadableKeyword, TheTextOfTheLinkWithoutMarkupReferencesOrLayout)

@@ -18,11 +18,40 @@ constexpr std::string_view prefix = "http://www.baidu.com/s?wd=";
 TEST(SearchUrl, TheCompiledPrefixAddressesTheResultPageWithItsKeyword)
 {
     // Whatever address the build was configured with, it must serve /s
-    // with the keyword in wd, over http or https.
+    // with the keyword last, in wd, over http or https.
     const auto target = SearchAddress(SearchUrlPrefix).targetFor("a");
     ASSERT_TRUE(target) << SearchUrlPrefix;
     EXPECT_TRUE(target->scheme == "http" || target->scheme == "https") << SearchUrlPrefix;
-    EXPECT_EQ(target->objectName, "/s?wd=a") << SearchUrlPrefix;
+    EXPECT_TRUE(target->objectName.starts_with("/s?")) << SearchUrlPrefix;
+    EXPECT_TRUE(target->objectName.ends_with("wd=a")) << SearchUrlPrefix;
+}
+
+TEST(SearchUrl, TheProgramsOwnAddressIsTodaysEngineAskedInUtf8)
+{
+    const SearchAddress address("https://www.baidu.com/s?ie=utf-8&wd=");
+    const auto target = address.targetFor("a");
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->scheme, "https");
+    EXPECT_EQ(target->port, 443);
+    EXPECT_EQ(target->objectName, "/s?ie=utf-8&wd=a");
+    EXPECT_EQ(address.queryEncoding(), TextEncoding::utf8);
+}
+
+TEST(SearchUrl, TheAddressesIeNamesTheKeywordsEncoding)
+{
+    const std::pair<std::string_view, std::optional<TextEncoding>> cases[] = {
+        {"http://h/s?wd=", std::nullopt},
+        {"http://h/s?ie=utf-8&wd=", TextEncoding::utf8},
+        {"http://h/s?IE=UTF8&wd=", TextEncoding::utf8},
+        {"http://h/s?wd=&ie=gbk", TextEncoding::gbk},
+        {"http://h/s?ie=gb2312&wd=", TextEncoding::gbk},
+        {"http://h/s?ie=GB18030&wd=", TextEncoding::gbk},
+        {"http://h/s?ie=latin1&wd=", std::nullopt},
+        {"http://h/s?tie=utf-8&wd=", std::nullopt},
+        {"http://h/s#ie=utf-8?wd=", std::nullopt},
+    };
+    for (const auto& [prefix, encoding] : cases)
+        EXPECT_EQ(SearchAddress(prefix).queryEncoding(), encoding) << prefix;
 }
 
 struct UrlCase {

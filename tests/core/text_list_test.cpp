@@ -74,12 +74,12 @@ TEST(Globals, AreReleasedOnce)
     initGlobals();
     Globals& g = globals();
     listAppend(g.KeywordList, "k");
-    g.CandidateSlot[2] = "c";
+    g.CandidateSlot = {"a", "b", "c"};
     EXPECT_FALSE(globalsReleased());
     releaseGlobals();
     EXPECT_TRUE(globalsReleased());
     EXPECT_EQ(listCount(globals().KeywordList), 0);
-    EXPECT_TRUE(globals().CandidateSlot[2].empty());
+    EXPECT_TRUE(globals().CandidateSlot.empty());
     releaseGlobals(); // a second call does nothing
     EXPECT_TRUE(globalsReleased());
 }

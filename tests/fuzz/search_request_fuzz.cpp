@@ -3,9 +3,10 @@
 // 127.0.0.1 in this process, which answers at once and closes. The request as it arrived must
 // be well formed whatever the keyword holds: a request line of exactly the
 // method, the object name and the version; an object name without a raw
-// control byte, space or byte of 0x80 and above, that carries the keyword
-// byte for byte; the prefix's host; exactly the program's own header lines;
-// and nothing after them.
+// control byte, space or byte of 0x80 and above, whose query value carries
+// the keyword byte for byte with every byte but the unreserved ones
+// percent-encoded; the prefix's host; exactly the program's own header
+// lines; and nothing after them.
 #include "mining/engine/fetch.h"
 #include "mining/engine/search_address.h"
 #include "support/fault_server.h"
@@ -27,7 +28,7 @@ class RequestCapture {
 public:
     RequestCapture()
         : server_([this](kw::test::FaultConnection& connection, const std::string& head) {
-              connection.send("HTTP/1.0 200 OK\r\n\r\nok");
+              connection.send("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
               connection.endSending();
               const std::string after = connection.waitForClientClose();
               {
@@ -76,12 +77,12 @@ RequestCapture& capture()
     return capture;
 }
 
-// Which bytes may not stand on the request line as they are, written out
-// here apart from the program's own rule, so that each checks the other.
+// Which bytes of a keyword stand in its query value as they are, written
+// out here apart from the program's own rule, so that each checks the other.
 bool mustBeEncoded(unsigned char byte)
 {
-    return byte >= 0x80 || byte <= 0x20 || byte == 0x7F ||
-           std::string_view("\"<>\\^`{|}").find(byte) != std::string_view::npos;
+    return std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~").find(byte) ==
+           std::string_view::npos;
 }
 
 std::string expectedQueryValue(std::string_view keyword)
@@ -121,7 +122,7 @@ void checkRequest(const std::string& exchange, const std::string& expectedTarget
     require(firstSpace != std::string_view::npos && secondSpace != std::string_view::npos);
     require(requestLine.find(' ', secondSpace + 1) == std::string_view::npos);
     require(requestLine.substr(0, firstSpace) == "GET");
-    require(requestLine.substr(secondSpace + 1) == "HTTP/1.0");
+    require(requestLine.substr(secondSpace + 1) == "HTTP/1.1");
     const std::string_view target = requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1);
     for (unsigned char byte : target)
         require(byte > 0x20 && byte < 0x7F);
@@ -130,7 +131,8 @@ void checkRequest(const std::string& exchange, const std::string& expectedTarget
     const std::map<std::string, std::string> expectedHeaders = {
         {"Host", "127.0.0.1:" + std::to_string(port)},
         {"User-Agent", std::string(kw::FetchUserAgent)},
-        {"Accept", "*/*"},
+        {"Accept", std::string(kw::FetchAccept)},
+        {"Accept-Language", std::string(kw::FetchAcceptLanguage)},
     };
     std::map<std::string, std::string> headers;
     for (std::size_t at = lineEnd + 2; at < headEnd + 2;) {
@@ -142,6 +144,10 @@ void checkRequest(const std::string& exchange, const std::string& expectedTarget
         require(added);
         at = end + 2;
     }
+    // What the client decodes, in its own words.
+    const auto encodings = headers.find("Accept-Encoding");
+    require(encodings != headers.end() && encodings->second.find("gzip") != std::string::npos);
+    headers.erase(encodings);
     require(headers == expectedHeaders);
 }
 
@@ -165,8 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const kw::SearchAddress address(listener.prefix());
     const std::optional<kw::RequestTarget> target = address.targetFor(keyword);
 
-    // The object name with its query (fragment included) may hold 2047
-    // bytes; a longer one gives no target, and so is never sent.
+    // The object name with its query may hold 2047 bytes; a longer one gives
+    // no target, and so is never sent.
     const std::string queryValue = expectedQueryValue(keyword);
     if (std::string("/s?wd=").size() + queryValue.size() > 2047) {
         require(!target);
@@ -180,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const kw::FetchResult fetched = kw::fetchPage(*target, {}, limits);
     const std::optional<std::string> exchange = listener.waitForExchange(5s);
     require(exchange.has_value());
-    const std::string expectedTarget = "/s?wd=" + queryValue.substr(0, queryValue.find('#'));
+    const std::string expectedTarget = "/s?wd=" + queryValue;
     checkRequest(*exchange, expectedTarget, listener.port());
     require(!fetched.failed && fetched.body.view() == "ok");
     require(listener.settle());

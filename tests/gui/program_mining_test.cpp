@@ -142,7 +142,7 @@ private slots:
 
         // From now on the engine answers with its verification page: a new
         // run stops at its first request, as a pause would.
-        options.verifyAfter = 0;
+        options.wallAfter = 0;
         mining.engine->setOptions(options);
         const std::size_t requestsBefore = mining.engine->requestCount();
         QTest::mouseClick(mining.widget(Control::按钮1), Qt::LeftButton);

@@ -2,8 +2,8 @@
 # The engine program as make demo uses it: it prints its port, serves a
 # result page with a related-searches block, and ends cleanly on SIGTERM;
 # with --era it serves that era's page and sets its cookie, with
-# --verify-after it asks for verification, and a value it does not know is
-# a usage error.
+# --wall-after it puts up its wall in the shape --wall-as names, and a value
+# it does not know is a usage error.
 set -euo pipefail
 engine=${1:?usage: offline_engine_smoke.sh PATH-TO-offline_engine}
 
@@ -34,25 +34,31 @@ fetch() {
 
 start_engine
 response=$(fetch '/s?wd=abc')
-[[ "$response" == "HTTP/1.0 200 OK"* ]] || { echo "unexpected response: ${response:0:200}"; exit 1; }
+[[ "$response" == "HTTP/1.1 200 OK"* ]] || { echo "unexpected response: ${response:0:200}"; exit 1; }
 [[ "$response" == *'<div id="rs">'*'</a></td>'* ]] || { echo "no related-searches block"; exit 1; }
 stop_engine
 echo "engine on port $port served a result page and stopped"
 
-start_engine --era 2026 --verify-after 1 --verify-as redirect
+start_engine --era 2026 --wall-after 1 --wall-as redirect
 response=$(fetch '/s?wd=%E6%89%8B%E6%9C%BA')
 [[ "$response" == *$'\r\nContent-Type: text/html;charset=utf-8\r\n'* ]] || { echo "no UTF-8 header: ${response:0:300}"; exit 1; }
 [[ "$response" == *$'\r\nSet-Cookie: BAIDUID='*$':FG=1; max-age=31536000; path=/\r\n'* ]] || { echo "no cookie"; exit 1; }
 [[ "$response" == *'<div id="rs_new"'*'<!--s-data:'*'rs-link_'* ]] || { echo "no 2026 block"; exit 1; }
 response=$(fetch '/s?wd=%E6%89%8B%E6%9C%BA')
 location="Location: http://127.0.0.1:$port/static/captcha/tuxing.html?&ak="
-[[ "$response" == "HTTP/1.0 302 Found"*$'\r\n'"$location"* ]] || { echo "no verification redirect: ${response:0:300}"; exit 1; }
+[[ "$response" == "HTTP/1.1 302 Found"*$'\r\n'"$location"* ]] || { echo "no verification redirect: ${response:0:300}"; exit 1; }
 response=$(fetch '/static/captcha/tuxing.html?&ak=0')
 [[ "$response" == *'<title>百度安全验证</title>'* ]] || { echo "no verification page: ${response:0:300}"; exit 1; }
 stop_engine
 echo "engine on port $port served a 2026 page with its cookie, then verification"
 
-for wrong in '--era 2010' '--verify-as captcha' '--verify-after -1'; do
+start_engine --era 2026 --wall-after 0 --wall-as 429 --wall-for 90
+response=$(fetch '/s?wd=%E6%89%8B%E6%9C%BA')
+[[ "$response" == "HTTP/1.1 429 Too Many Requests"*$'\r\nRetry-After: 90\r\n'* ]] || { echo "no 429: ${response:0:300}"; exit 1; }
+stop_engine
+echo "engine on port $port answered 429 with its Retry-After"
+
+for wrong in '--era 2010' '--wall-as captcha' '--wall-after -1' '--wall-for x'; do
     status=0
     # shellcheck disable=SC2086 # the option and its value are two words
     "$engine" $wrong >/dev/null 2>&1 || status=$?

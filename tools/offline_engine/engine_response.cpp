@@ -1,6 +1,7 @@
 #include "tools/offline_engine/engine_server.h"
 #include "tools/offline_engine/era_page.h"
 #include "tools/offline_engine/gbk_encode.h"
+#include "tools/offline_engine/gzip.h"
 #include "tools/offline_engine/http_request.h"
 #include "tools/offline_engine/result_page.h"
 #include "tools/offline_engine/verification.h"
@@ -25,6 +26,8 @@ std::string reasonPhrase(int status)
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 429:
+        return "Too Many Requests";
     case 500:
         return "Internal Server Error";
     case 503:
@@ -34,23 +37,49 @@ std::string reasonPhrase(int status)
     }
 }
 
-std::string headFor(int status, std::string_view contentType, std::optional<std::string> contentLength,
+// Whether the client wants the connection kept for its next request: an
+// HTTP/1.1 request unless it says "close", an HTTP/1.0 one only when it
+// says "keep-alive".
+bool clientKeepsConnection(std::string_view requestHead)
+{
+    const std::string_view requestLine = requestHead.substr(0, requestHead.find("\r\n"));
+    bool keep = requestLine.ends_with("HTTP/1.1");
+    for (const std::string_view value : headerValues(requestHead, "Connection")) {
+        if (value.find("close") != std::string_view::npos || value.find("Close") != std::string_view::npos)
+            keep = false;
+        else if (value.find("eep-alive") != std::string_view::npos)
+            keep = true;
+    }
+    return keep;
+}
+
+// The head of an answer; closes says whether the connection ends after it.
+std::string headFor(int status, std::string_view contentType, std::optional<std::string> contentLength, bool closes,
                     std::string_view extraHeaders = {})
 {
-    std::string head = "HTTP/1.0 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
-    head += "Server: BWS/1.0\r\nContent-Type: " + std::string(contentType) + "\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
+    head += "Server: BWS/1.1\r\nContent-Type: " + std::string(contentType) + "\r\n";
     if (contentLength)
         head += "Content-Length: " + *contentLength + "\r\n";
     head += extraHeaders;
-    head += "Connection: close\r\n\r\n";
+    head += closes ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
     return head;
 }
 
-bool verificationDue(const EngineOptions& options, const ResponseContext& context, bool carriedCookie)
+// An answer whose body is whole and whose length is known, gzipped when the
+// client accepts it.
+EngineResponse wholeAnswer(int status, std::string_view contentType, std::string body, std::string_view requestHead,
+                           std::string extraHeaders = {})
 {
-    if (!options.verifyAfter)
-        return false;
-    return context.searchNumber > *options.verifyAfter || (context.searchNumber > 1 && !carriedCookie);
+    EngineResponse response;
+    response.closes = !clientKeepsConnection(requestHead);
+    if (!body.empty() && acceptsGzip(requestHead)) {
+        body = gzipped(body);
+        extraHeaders += "Content-Encoding: gzip\r\nVary: Accept-Encoding\r\n";
+    }
+    response.head = headFor(status, contentType, std::to_string(body.size()), response.closes, extraHeaders);
+    response.body = std::move(body);
+    return response;
 }
 
 // The URL the client asked for, as a browser would put it in its address bar.
@@ -63,20 +92,52 @@ std::string requestUrl(std::string_view requestHead, std::string_view target, st
     return "http://" + host + std::string(target);
 }
 
-EngineResponse verificationAnswer(const EngineOptions& options, std::string_view requestHead, std::string_view target,
-                                  const ResponseContext& context, std::string_view cookieHeader)
+std::chrono::seconds retryAfterOf(const EngineOptions& options)
 {
-    EngineResponse response;
-    if (options.verifyAs == EngineOptions::Verification::Redirect) {
-        const std::string location = verificationLocation(context.port, requestUrl(requestHead, target, context.port));
-        response.body = "<html><body><a href=\"" + location + "\">Found</a></body></html>\r\n";
-        response.head = headFor(302, VerificationContentType, std::to_string(response.body.size()),
-                                "Location: " + location + "\r\n" + std::string(cookieHeader));
-    } else {
-        response.body = verificationPage();
-        response.head = headFor(200, VerificationContentType, std::to_string(response.body.size()), cookieHeader);
+    if (!options.wallFor)
+        return std::chrono::seconds(300);
+    return std::chrono::ceil<std::chrono::seconds>(*options.wallFor);
+}
+
+// The wall in the shape the options ask for; its links point at the engine
+// itself.
+EngineResponse wallAnswer(const EngineOptions& options, std::string_view requestHead, std::string_view target,
+                          const ResponseContext& context, const std::string& cookieHeader)
+{
+    const std::string requested = requestUrl(requestHead, target, context.port);
+    switch (options.wallAs) {
+    case WallShape::page:
+        return wholeAnswer(200, VerificationContentType, verificationPage(), requestHead, cookieHeader);
+    case WallShape::redirect:
+    case WallShape::redirectV2: {
+        const std::string location = options.wallAs == WallShape::redirect
+                                         ? verificationLocation(context.port, requested)
+                                         : verificationLocationV2(context.port, requested);
+        return wholeAnswer(302, VerificationContentType,
+                           "<html><body><a href=\"" + location + "\">Found</a></body></html>\r\n", requestHead,
+                           "Location: " + location + "\r\n" + cookieHeader);
     }
-    return response;
+    case WallShape::bareRedirect:
+        return wholeAnswer(302, VerificationContentType,
+                           "<html><body><a href=\"" + verificationLocationV2(context.port, requested) +
+                               "\">Found</a></body></html>\r\n",
+                           requestHead, cookieHeader);
+    case WallShape::link:
+        return wholeAnswer(200, VerificationContentType, verificationLink(context.port), requestHead, cookieHeader);
+    case WallShape::forbidden:
+        return wholeAnswer(403, VerificationContentType, "<html><body>403 Forbidden</body></html>\r\n", requestHead,
+                           cookieHeader);
+    case WallShape::tooManyRequests:
+        return wholeAnswer(429, VerificationContentType, "<html><body>429 Too Many Requests</body></html>\r\n",
+                           requestHead,
+                           "Retry-After: " + std::to_string(retryAfterOf(options).count()) + "\r\n" + cookieHeader);
+    case WallShape::unavailable:
+        return wholeAnswer(503, VerificationContentType, "<html><body>503 Service Unavailable</body></html>\r\n",
+                           requestHead, cookieHeader);
+    case WallShape::empty:
+        return wholeAnswer(200, VerificationContentType, std::string(), requestHead, cookieHeader);
+    }
+    return {};
 }
 
 // The keyword a search asks the graph about: wd as sent for the engine's
@@ -106,6 +167,26 @@ std::string searchPage(const KeywordGraph& graph, const std::string& word, const
 
 } // namespace
 
+std::optional<WallShape> wallShapeNamed(std::string_view name)
+{
+    static const std::pair<std::string_view, WallShape> names[] = {
+        {"page", WallShape::page},
+        {"redirect", WallShape::redirect},
+        {"redirect-v2", WallShape::redirectV2},
+        {"bare-redirect", WallShape::bareRedirect},
+        {"link", WallShape::link},
+        {"403", WallShape::forbidden},
+        {"429", WallShape::tooManyRequests},
+        {"503", WallShape::unavailable},
+        {"empty", WallShape::empty},
+    };
+    for (const auto& [spelled, shape] : names) {
+        if (spelled == name)
+            return shape;
+    }
+    return std::nullopt;
+}
+
 EngineResponse respond(const KeywordGraph& graph, std::string_view requestHead, const EngineOptions& options,
                        const ResponseContext& context, EngineRequest* record)
 {
@@ -118,48 +199,53 @@ EngineResponse respond(const KeywordGraph& graph, std::string_view requestHead, 
     recorded = {std::string(requestHead), std::nullopt, std::nullopt, carriedCookie, false};
 
     const std::string_view contentType = options.era ? eraContentType(*options.era) : OwnContentType;
-    EngineResponse response;
     int status = options.statusCode;
+    std::string body;
     if (request.path == "/s") {
         const std::string_view rawWord = queryParameter(request.queryString, "wd").value_or(std::string_view{});
         const std::string word = percentDecoded(rawWord);
         recorded.sentWord = word;
         recorded.query = searchedKeyword(word, options);
-        if (verificationDue(options, context, carriedCookie)) {
+        if (context.walled) {
             recorded.verification = true;
-            return verificationAnswer(options, requestHead, request.target, context, cookieHeader);
+            return wallAnswer(options, requestHead, request.target, context, cookieHeader);
         }
         const int hop = std::atoi(std::string(queryParameter(request.queryString, "hop").value_or("0")).c_str());
         if (hop < options.redirects) {
             const std::string location = "/s?wd=" + std::string(rawWord) + "&hop=" + std::to_string(hop + 1);
-            response.body = "<html><body><a href=\"" + location + "\">moved</a></body></html>\r\n";
-            response.head = headFor(302, contentType, std::to_string(response.body.size()),
-                                    "Location: " + location + "\r\n" + cookieHeader);
-            return response;
+            return wholeAnswer(302, contentType, "<html><body><a href=\"" + location + "\">moved</a></body></html>\r\n",
+                               requestHead, "Location: " + location + "\r\n" + cookieHeader);
         }
-        response.body = searchPage(graph, word, recorded.query, options);
-    } else if (request.path == VerificationPath) {
-        response.body = verificationPage();
-        response.head = headFor(200, VerificationContentType, std::to_string(response.body.size()), cookieHeader);
-        return response;
+        body = searchPage(graph, word, recorded.query, options);
+    } else if (isVerificationPath(request.path)) {
+        return wholeAnswer(200, VerificationContentType, verificationPage(), requestHead, cookieHeader);
     } else if (request.path == "/" || request.path.empty()) {
-        response.body = options.era ? eraHomePage(*options.era) : homePage();
+        body = options.era ? eraHomePage(*options.era) : homePage();
     } else {
         status = 404;
-        response.body = "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>\r\n";
+        body = "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>\r\n";
     }
 
-    if (response.body.size() < options.padTo)
-        response.body += "<!--" + std::string(options.padTo - response.body.size(), 'x') + "-->";
+    if (body.size() < options.padTo)
+        body += "<!--" + std::string(options.padTo - body.size(), 'x') + "-->";
     if (options.nulAt)
-        response.body.insert(std::min(*options.nulAt, response.body.size()), 1, '\0');
+        body.insert(std::min(*options.nulAt, body.size()), 1, '\0');
 
+    const bool misbehaving = options.contentLengthValue || !options.sendContentLength || options.endlessBody ||
+                             options.breakAfter;
+    if (!misbehaving)
+        return wholeAnswer(status, contentType, std::move(body), requestHead, cookieHeader);
+
+    // Misbehaving answers go as they are, and the connection ends with them.
+    EngineResponse response;
     std::optional<std::string> contentLength;
     if (options.contentLengthValue)
         contentLength = options.contentLengthValue;
     else if (options.sendContentLength && !options.endlessBody)
-        contentLength = std::to_string(response.body.size());
-    response.head = headFor(status, contentType, contentLength, cookieHeader);
+        contentLength = std::to_string(body.size());
+    response.closes = true;
+    response.head = headFor(status, contentType, contentLength, true, cookieHeader);
+    response.body = std::move(body);
     response.endless = options.endlessBody;
     response.breakAfter = options.breakAfter;
     return response;

@@ -18,6 +18,11 @@ bool speaksUtf8(Era era)
     return era != Era::Year2008;
 }
 
+std::size_t eraBlockLinks(Era era)
+{
+    return era == Era::Year2019 ? 9 : 10;
+}
+
 std::string_view eraContentType(Era era)
 {
     // The 2008 engine left the charset to the page's meta tag.

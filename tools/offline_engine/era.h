@@ -3,6 +3,7 @@
 // its own markup around the related-searches block, its own encoding, and
 // its own way of declaring that encoding.
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -19,6 +20,10 @@ std::optional<Era> eraNamed(std::string_view name);
 
 // The era's pages are UTF-8, and so is the query it reads.
 bool speaksUtf8(Era era);
+
+// How many links the era's related-searches block holds: ten in 2008 and
+// 2026, nine from 2013 to 2020.
+std::size_t eraBlockLinks(Era era);
 
 // The value of the Content-Type header of the era's pages.
 std::string_view eraContentType(Era era);

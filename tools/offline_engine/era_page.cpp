@@ -31,8 +31,9 @@ std::string eraPage(Era era, std::string_view gbkQuery, const std::optional<std:
     PageWords words;
     words.query = utf8 ? utf8FromGbk(gbkQuery) : std::string(gbkQuery);
     if (related) {
-        for (const std::string& keyword : *related)
-            words.related.push_back(utf8 ? utf8FromGbk(keyword) : keyword);
+        const std::size_t shown = std::min(related->size(), eraBlockLinks(era));
+        for (std::size_t i = 0; i < shown; ++i)
+            words.related.push_back(utf8 ? utf8FromGbk((*related)[i]) : (*related)[i]);
     }
     if (fillerBytes > 0)
         words.filler = pageFiller(fillerBytes, utf8 ? FillerEncoding::Utf8 : FillerEncoding::Gbk);

@@ -88,10 +88,10 @@ std::optional<std::vector<std::string>> SyntheticKeywordGraph::relatedSearches(s
         }
     }
     std::vector<std::string> related;
-    for (std::uint64_t j = 0; j < 6; ++j) {
-        const std::uint64_t hash = mixed(id * 8 + j);
+    for (std::uint64_t j = 0; j < RelatedPerKeyword; ++j) {
+        const std::uint64_t hash = mixed(id * 16 + j);
         std::uint64_t other = hash % keywords_.size();
-        if (j < 3 && perSubject > 1)
+        if (j < RelatedPerKeyword / 2 && perSubject > 1)
             other = (hash % perSubject) * subjectCount_ + id % subjectCount_;
         related.push_back(keywords_[other]);
     }

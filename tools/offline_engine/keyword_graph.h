@@ -21,8 +21,8 @@ public:
 };
 
 // A deterministic graph over keywords made of a qualifier, a subject and an
-// aspect ("最新" "手机" "价格"). Every keyword has six related searches, three
-// about the same subject and three anywhere in the graph; the choice is a
+// aspect ("最新" "手机" "价格"). Every keyword has ten related searches, five
+// about the same subject and five anywhere in the graph; the choice is a
 // fixed hash, so every run of the engine serves the same pages. A query the
 // graph does not hold (a typed seed) is hashed onto one of its keywords, one
 // about the same subject when the query names one ("手机" gets pages about
@@ -31,6 +31,8 @@ public:
 // keeps a 10000-search run going.
 class SyntheticKeywordGraph final : public KeywordGraph {
 public:
+    static constexpr std::size_t RelatedPerKeyword = 10;
+
     // size 0, or any size above the vocabulary's, means the full graph.
     explicit SyntheticKeywordGraph(std::size_t size = 0);
 

@@ -12,16 +12,6 @@
 
 namespace {
 
-std::optional<kw::engine::EngineOptions::Verification> verificationNamed(std::string_view name)
-{
-    using Verification = kw::engine::EngineOptions::Verification;
-    if (name == "page")
-        return Verification::Page;
-    if (name == "redirect")
-        return Verification::Redirect;
-    return std::nullopt;
-}
-
 // The value a name stands for; a name that stands for nothing is a usage
 // error like a number that is not one.
 template <typename Value> Value named(const std::optional<Value>& value)
@@ -36,12 +26,16 @@ void usage()
     std::cerr << "usage: offline_engine [--port N] [--graph-size N] [--latency-ms N] [--status N]\n"
                  "                      [--no-content-length] [--content-length TEXT] [--nul-at N]\n"
                  "                      [--break-after N] [--endless-body] [--redirects N] [--pad-to N]\n"
-                 "                      [--era 2008|2019|2026] [--verify-after N] [--verify-as page|redirect]\n"
+                 "                      [--era 2008|2019|2026] [--wall-after N] [--wall-as SHAPE]\n"
+                 "                      [--wall-for SECONDS]\n"
                  "Serves result pages at http://127.0.0.1:PORT/s?wd= (port 0 picks a free one): the\n"
                  "engine's own GBK pages, or with --era the shape of that era's pages (GBK in 2008,\n"
-                 "UTF-8 with a UTF-8 query after). With --verify-after N the searches after the N-th,\n"
-                 "and any later one without the engine's cookie, get a verification page (or with\n"
-                 "--verify-as redirect a redirect to it).\n";
+                 "UTF-8 with a UTF-8 query after), over HTTP/1.1, gzipped when asked. With\n"
+                 "--wall-after N the searches after the N-th, and any later one without the\n"
+                 "engine's cookie, meet the wall, in the shape SHAPE: page (the default), redirect,\n"
+                 "redirect-v2, bare-redirect, link, 403, 429, 503 or empty. With --wall-for the\n"
+                 "wall lifts that many seconds (decimals allowed) after it went up, and goes up\n"
+                 "again after another N searches.\n";
 }
 
 } // namespace
@@ -68,6 +62,15 @@ int main(int argc, char** argv)
                 throw std::invalid_argument(text);
             return std::stoul(text);
         };
+        // Seconds with decimals, as milliseconds.
+        auto seconds = [&] {
+            const std::string text = value();
+            std::size_t used = 0;
+            const double parsed = std::stod(text, &used);
+            if (used != text.size() || !(parsed >= 0) || parsed > 1e6)
+                throw std::invalid_argument(text);
+            return std::chrono::milliseconds(static_cast<long long>(parsed * 1000));
+        };
         try {
             if (option == "--port")
                 port = number();
@@ -93,10 +96,12 @@ int main(int argc, char** argv)
                 options.padTo = number();
             else if (option == "--era")
                 options.era = named(eraNamed(value()));
-            else if (option == "--verify-after")
-                options.verifyAfter = number();
-            else if (option == "--verify-as")
-                options.verifyAs = named(verificationNamed(value()));
+            else if (option == "--wall-after")
+                options.wallAfter = number();
+            else if (option == "--wall-as")
+                options.wallAs = named(wallShapeNamed(value()));
+            else if (option == "--wall-for")
+                options.wallFor = seconds();
             else {
                 usage();
                 return option == "--help" ? 0 : 2;
