@@ -21,9 +21,16 @@ struct CookieJar::Share {
         void operator()(CURLSH* share) const { curl_share_cleanup(share); }
     };
 
+    struct EasyCleanup {
+        void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    };
+
     // Before the handle: closing the handle still takes its locks.
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
     std::unique_ptr<CURLSH, ShareCleanup> handle;
+    // A handle that makes no transfer and tends the jar; it leaves the
+    // share before the share goes.
+    std::unique_ptr<CURL, EasyCleanup> keeper;
 
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user)
     {
@@ -45,6 +52,9 @@ CookieJar::CookieJar() : share_(std::make_unique<Share>())
         curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Share::unlock) != CURLSHE_OK ||
         curl_share_setopt(share, CURLSHOPT_USERDATA, share_.get()) != CURLSHE_OK ||
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK)
+        throw std::runtime_error("the HTTP client could not make a cookie jar");
+    share_->keeper.reset(curl_easy_init());
+    if (!share_->keeper || !shareWith(share_->keeper.get()))
         throw std::runtime_error("the HTTP client could not make a cookie jar");
 }
 
@@ -71,6 +81,8 @@ struct SlistCleanup {
 // value).
 struct ListedCookie {
     std::string line;
+    std::size_t expiryAt = 0; // where the expiry field begins in the line
+    std::size_t expiryLength = 0;
     std::string host;
     std::string key; // host, path and name
     std::size_t nameAndValueBytes = 0;
@@ -92,18 +104,20 @@ std::optional<ListedCookie> listedCookie(std::string_view line)
     if (host.starts_with("#HttpOnly_"))
         host.remove_prefix(10);
     const std::string hostName(host.starts_with('.') ? host.substr(1) : host);
-    return ListedCookie{std::string(line), hostName,
+    return ListedCookie{std::string(line),
+                        static_cast<std::size_t>(fields[4].data() - line.data()),
+                        fields[4].size(),
+                        hostName,
                         hostName + '\t' + std::string(fields[2]) + '\t' + std::string(fields[5]),
                         fields[5].size() + fields[6].size()};
 }
 
 } // namespace
 
-void CookieJar::keepWithinBounds(void* clientTransfer)
+void CookieJar::keepWithinBounds()
 {
-    CURL* easy = static_cast<CURL*>(clientTransfer);
     curl_slist* raw = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &raw) != CURLE_OK)
+    if (!share_->keeper || curl_easy_getinfo(share_->keeper.get(), CURLINFO_COOKIELIST, &raw) != CURLE_OK)
         return;
     const std::unique_ptr<curl_slist, SlistCleanup> list(raw);
 
@@ -130,23 +144,24 @@ void CookieJar::keepWithinBounds(void* clientTransfer)
     std::sort(held.begin(), held.end(), [](const Aged& a, const Aged& b) { return a.firstSeen > b.firstSeen; });
     std::map<std::string, std::size_t> perHost;
     std::vector<const ListedCookie*> kept;
-    bool dropped = false;
     for (const Aged& aged : held) {
         std::size_t& ofHost = perHost[aged.cookie.host];
-        if (aged.cookie.nameAndValueBytes > MaxCookieBytes || ofHost >= MaxCookiesPerHost || kept.size() >= MaxCookies) {
-            dropped = true;
+        if (aged.cookie.nameAndValueBytes <= MaxCookieBytes && ofHost < MaxCookiesPerHost && kept.size() < MaxCookies) {
+            ++ofHost;
+            kept.push_back(&aged.cookie);
+        } else {
             firstSeen_.erase(aged.cookie.key);
-            continue;
         }
-        ++ofHost;
-        kept.push_back(&aged.cookie);
     }
-    if (!dropped)
+    if (kept.size() == held.size())
         return;
-    // The client forgets them all and takes back the ones kept, oldest first.
-    curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+    // The jar forgets them all and takes back those kept, oldest first,
+    // through a handle of its own: the client takes no more cookies
+    // through a transfer's handle than the transfer's answer could set.
+    CURL* keeper = share_->keeper.get();
+    curl_easy_setopt(keeper, CURLOPT_COOKIELIST, "ALL");
     for (auto it = kept.rbegin(); it != kept.rend(); ++it)
-        curl_easy_setopt(easy, CURLOPT_COOKIELIST, (*it)->line.c_str());
+        curl_easy_setopt(keeper, CURLOPT_COOKIELIST, (*it)->line.c_str());
 }
 
 } // namespace kw

@@ -34,7 +34,7 @@ public:
 
     // After a transfer that shares the jar has ended: drops what goes past
     // the bounds, oldest first.
-    void keepWithinBounds(void* clientTransfer);
+    void keepWithinBounds();
 
     static constexpr std::size_t MaxCookiesPerHost = 50;
     static constexpr std::size_t MaxCookies = 1000;

@@ -350,7 +350,7 @@ FetchResult HttpClient::fetch(const RequestTarget& target, std::stop_token stop,
             outcome = message->data.result;
     }
     if (cookies_)
-        cookies_->keepWithinBounds(easy);
+        cookies_->keepWithinBounds();
 
     result.status = transfer.statusCode;
     if (transfer.verificationDemanded) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <future>
 #include <set>
@@ -190,6 +192,40 @@ TEST(FetchCookies, AStopAbortsAFetchWithAJar)
     const auto [failed, took] = fetching.get();
     EXPECT_TRUE(failed);
     EXPECT_LT(took, 2s);
+}
+
+// A server that sets fifty new cookies with every answer, as a hostile one
+// would: the jar keeps what a browser keeps, the newest. (The cookies are
+// small enough for fifty to fit the client's Cookie line.)
+TEST(FetchCookies, AFloodOfCookiesIsKeptWithinABrowsersBounds)
+{
+    std::atomic<int> answers{0};
+    FaultServer server([&answers](test::FaultConnection& connection, const std::string&) {
+        const int answer = answers++;
+        std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n";
+        for (int i = 0; i < 50; ++i)
+            head += "Set-Cookie: c" + std::to_string(answer) + "_" + std::to_string(i) + "=" + std::string(100, 'v') +
+                    "; Path=/\r\n";
+        connection.send(head + "\r\nok");
+        connection.endSending();
+        connection.waitForClientClose();
+    });
+    CookieJar jar;
+    HttpClient client(&jar);
+    constexpr int Fetches = 40;
+    for (int i = 0; i < Fetches; ++i)
+        ASSERT_FALSE(client.fetch(test::targetOf(server.url("/s?wd=a"))).failed) << i;
+    ASSERT_FALSE(client.fetch(test::targetOf(server.url("/last"))).failed);
+
+    const std::vector<std::string> heads = server.takeRequests();
+    ASSERT_EQ(heads.size(), static_cast<std::size_t>(Fetches + 1));
+    const std::set<std::string> sent = cookiesSent(heads.back());
+    EXPECT_EQ(sent.size(), CookieJar::MaxCookiesPerHost);
+    // The newest: those of the last answer before the last request.
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(sent.count("c" + std::to_string(Fetches - 1) + "_" + std::to_string(i) + "=" + std::string(100, 'v')),
+                  1u)
+            << i;
 }
 
 } // namespace

@@ -575,6 +575,36 @@ TEST(FetchFaults, ASecureConnectionThatFailsGivesNothing)
     EXPECT_EQ(server.connectionCount(), 1u);
 }
 
+// A server that keeps the connection open after an answer of no body: the
+// answer is whole at once, and the next request goes over the same
+// connection.
+TEST(FetchFaults, AnEmptyBodyOnAKeptConnectionIsCompleteAtOnce)
+{
+    FaultServer server([](test::FaultConnection& connection, const std::string& firstHead) {
+        std::string head = firstHead;
+        for (int answers = 0; answers < 2; ++answers) {
+            if (!connection.send("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"))
+                return;
+            head.clear();
+            if (answers == 0 && connection.readRequestHead(head, 64 * 1024) != loopback::HeadReading::complete)
+                return;
+        }
+        connection.waitForClientClose();
+    });
+    FetchLimits limits;
+    limits.stallTimeout = 5s;
+    HttpClient client;
+    for (int i = 0; i < 2; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        const FetchResult fetched = client.fetch(targetOf(server.url("/s?wd=a")), {}, limits);
+        EXPECT_FALSE(fetched.failed) << i;
+        EXPECT_EQ(fetched.status, 200) << i;
+        EXPECT_EQ(fetched.body.view(), "") << i;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << i;
+    }
+    EXPECT_EQ(server.connectionCount(), 1u);
+}
+
 TEST(FetchFaults, WaitsAreBounded)
 {
     FetchLimits limits;

@@ -176,11 +176,20 @@ TEST(MiningEras, TheEnginesCookieGoesBackWithEveryLaterRequestAlsoInTheNextRun)
     }
 }
 
-TEST(MiningEras, ARunStopsAtTheVerificationWallBeforeAnyFurtherRequest)
+TEST(MiningEras, EveryShapeOfTheWallStopsTheRunBeforeAnyFurtherRequest)
 {
     using engine::WallShape;
-    for (const WallShape form : {WallShape::page, WallShape::redirect}) {
-        const char* formName = form == WallShape::page ? "page" : "redirect";
+    const std::pair<WallShape, const char*> shapes[] = {
+        {WallShape::page, "the verification page"},
+        {WallShape::redirect, "a redirect to the captcha"},
+        {WallShape::redirectV2, "a redirect to the newer captcha"},
+        {WallShape::bareRedirect, "a redirect without a Location"},
+        {WallShape::link, "a body that is one link to the captcha"},
+        {WallShape::forbidden, "403"},
+        {WallShape::tooManyRequests, "429"},
+        {WallShape::unavailable, "503"},
+    };
+    for (const auto& [form, formName] : shapes) {
         EngineOptions options = eraOptions(Era::Year2026);
         options.wallAfter = 4;
         options.wallAs = form;
@@ -227,6 +236,41 @@ TEST(MiningEras, TheVerificationStatusCountsTheFailedRequestsBeforeIt)
     EXPECT_EQ(result.status,
               concatTexts(gbk::StatusVerificationDemanded, gbk::FailedFetchesOpen, "3", gbk::FailedFetchesClose));
     EXPECT_EQ(result.requests.size(), 4u);
+}
+
+// Neither an empty answer nor an error page is the wall or a result page:
+// each is a failed request, the run goes on, and nothing of their bodies
+// joins the box.
+TEST(MiningEras, EmptyAnswersAndErrorPagesAreFailedRequests)
+{
+    const auto graph = std::make_shared<SyntheticKeywordGraph>(300);
+    {
+        SCOPED_TRACE("an empty 200");
+        EngineOptions options = eraOptions(Era::Year2026);
+        options.wallAfter = 2;
+        options.wallAs = engine::WallShape::empty;
+        test::RunningEngine searchEngine(graph, options);
+        Program program;
+        for (const char* keyword : {"a", "b\r\n", "c\r\n", "d\r\n"})
+            listAppend(program.globals.KeywordList, keyword);
+        const RunResult result = program.run(*searchEngine, "s");
+        EXPECT_EQ(result.status, concatTexts(gbk::StatusFinished, gbk::FailedFetchesOpen,
+                                             intToText(static_cast<std::int32_t>(result.requests.size()) - 2),
+                                             gbk::FailedFetchesClose));
+        EXPECT_GT(result.requests.size(), 3u);
+    }
+    {
+        SCOPED_TRACE("a 404 page with a related-searches block");
+        EngineOptions options = eraOptions(Era::Year2026);
+        options.statusCode = 404;
+        test::RunningEngine searchEngine(graph, options);
+        Program program;
+        const RunResult result = program.run(*searchEngine, gbk(u8"手机"));
+        EXPECT_EQ(result.resultBox, "");
+        EXPECT_EQ(result.status, concatTexts(gbk::StatusFinished, gbk::FailedFetchesOpen,
+                                             intToText(static_cast<std::int32_t>(result.requests.size())),
+                                             gbk::FailedFetchesClose));
+    }
 }
 
 } // namespace
