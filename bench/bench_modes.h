@@ -21,7 +21,9 @@ struct BenchOptions {
     engine::Era era = engine::Era::Year2026;
 };
 
-// A bare sequential loop of fetchPage over the keywords of the headless run.
+// A bare sequential loop of requests over the keywords of the headless run,
+// on one client with the program's own options (the connection kept, pages
+// compressed).
 Figures measureFloor(const BenchOptions& options);
 // A full mining run on the headless form model; writes the keyword file.
 Figures measureHeadless(const BenchOptions& options);
@@ -30,7 +32,7 @@ Figures measureHeadless(const BenchOptions& options);
 Figures measureProgram(int argc, char** argv, const BenchOptions& options);
 
 // The reading of one result page of real size (about 1 MB of UTF-8, the
-// block near its end), from its bytes to its six candidates.
+// block near its end), from its bytes to its candidates.
 Figures measurePageRead();
 
 // Every measurement, three times each (once when quick, on a small graph),

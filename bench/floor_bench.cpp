@@ -20,13 +20,16 @@ Figures measureFloor(const BenchOptions& options)
     for (const Text& keyword : readKeywords(options.keywordFile))
         targets.push_back(address.targetFor(keyword, engineEncoding(options.era)));
 
+    // One client, as the mining run has: the connection kept, pages
+    // compressed.
+    HttpClient client;
     std::size_t bodyBytes = 0;
     std::vector<Clock::time_point> stamps;
     stamps.reserve(targets.size() + 1);
     stamps.push_back(Clock::now());
     for (const std::optional<RequestTarget>& target : targets) {
         if (target)
-            bodyBytes += fetchPage(*target).body.size();
+            bodyBytes += client.fetch(*target).body.size();
         stamps.push_back(Clock::now());
     }
     const double wall = secondsBetween(stamps.front(), stamps.back());

@@ -28,7 +28,7 @@ Figures measurePageRead()
     const std::string page = engine::eraPage(BenchEra, engine::utf8ToGbk(u8"手机"), related, RealPageFiller);
     const std::string_view contentType = engine::eraContentType(BenchEra);
 
-    // From the page's bytes to its six candidates, as the mining run takes
+    // From the page's bytes to its candidates, as the mining run takes
     // them: the declared encoding, then the reading.
     std::vector<double> milliseconds;
     PageReading reading;
