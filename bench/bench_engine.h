@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace kw::bench {
 
@@ -15,6 +16,10 @@ inline constexpr engine::Era BenchEra = engine::Era::Year2026;
 
 // The encoding the engine of the era reads a keyword in.
 TextEncoding engineEncoding(engine::Era era);
+
+// The address the program asks the engine of the era at, as make demo
+// gives it: with ie=utf-8 where the era reads UTF-8.
+std::string benchAddress(const engine::OfflineEngine& searchEngine, engine::Era era);
 
 // Started on a free port of 127.0.0.1.
 std::unique_ptr<engine::OfflineEngine> startBenchEngine(std::size_t graphSize, engine::Era era);

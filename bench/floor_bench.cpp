@@ -13,7 +13,7 @@ namespace kw::bench {
 Figures measureFloor(const BenchOptions& options)
 {
     const auto searchEngine = startBenchEngine(options.graphSize, options.era);
-    const SearchAddress address(searchEngine->searchUrlPrefix());
+    const SearchAddress address(benchAddress(*searchEngine, options.era));
     // A keyword that gives no target is a request that brings nothing, as
     // it is in the mining run.
     std::vector<std::optional<RequestTarget>> targets;

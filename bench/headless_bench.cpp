@@ -12,7 +12,7 @@ namespace kw::bench {
 Figures measureHeadless(const BenchOptions& options)
 {
     const auto searchEngine = startBenchEngine(options.graphSize, options.era);
-    const std::string prefix = searchEngine->searchUrlPrefix();
+    const std::string prefix = benchAddress(*searchEngine, options.era);
 
     HeadlessFormModel form;
     form.loadWindow(Window::MainWindow, false);

@@ -164,7 +164,7 @@ Figures measureProgram(int argc, char** argv, const BenchOptions& options)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const auto searchEngine = startBenchEngine(options.graphSize, options.era);
-    const std::string prefix = searchEngine->searchUrlPrefix();
+    const std::string prefix = benchAddress(*searchEngine, options.era);
 
     WorkerReports reports;
     Figures figures;
