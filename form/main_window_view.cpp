@@ -93,6 +93,11 @@ void MainWindowView::showMiningStarted()
     form_.writeProperty(window_, Control::按钮1, TextProperty::caption, gbk::MiningButtonCaption);
 }
 
+void MainWindowView::showMiningEnded()
+{
+    form_.writeProperty(window_, Control::按钮1, TextProperty::caption, gbk::StartButtonCaption);
+}
+
 bool MainWindowView::togglePause()
 {
     const Text caption = form_.readProperty(window_, Control::按钮2, TextProperty::caption);

@@ -47,6 +47,7 @@ public:
 
     // --- the handlers ---------------------------------------------------
     void showMiningStarted(); // 按钮1: "挖掘中"
+    void showMiningEnded();   // 按钮1: "开始挖掘", whenever no run goes
     // 按钮2: "停止挖掘" <-> "继续挖掘"; true when it now says 继续挖掘.
     bool togglePause();
     void setVisible(bool visible);

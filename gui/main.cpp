@@ -1,11 +1,38 @@
 // kwtool: the keyword miner's desktop program.
 
 #include "gui/qt_program.h"
+#include "handlers/command_line.h"
 
 #include <QApplication>
 
+#include <iostream>
+#include <string>
+#include <vector>
+
 int main(int argc, char* argv[])
 {
+    // --help, --version and a command line that makes no sense are answered
+    // in the terminal, before any window or display is needed.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const kw::CommandLine commandLine = kw::readCommandLine(arguments, KW_VERSION);
+    if (const auto* answer = std::get_if<kw::ProgramAnswer>(&commandLine)) {
+        std::cout << answer->text;
+        return 0;
+    }
+    if (const auto* error = std::get_if<kw::ProgramUsageError>(&commandLine)) {
+        std::cerr << error->text;
+        return 2;
+    }
+    const auto& read = std::get<kw::ProgramArguments>(commandLine);
+
     QApplication application(argc, argv);
-    return kw::runQtProgram();
+    kw::QtProgramOptions options;
+    if (read.engineAddress)
+        options.procedures.searchUrlPrefix = *read.engineAddress;
+    options.procedures.pacing = kw::DefaultPacing;
+    if (read.interval)
+        options.procedures.pacing.interval = *read.interval;
+    if (read.wallWait)
+        options.procedures.pacing.wallWait = *read.wallWait;
+    return kw::runQtProgram(std::move(options));
 }

@@ -86,8 +86,9 @@ void ProgramHandlers::trayNotify(int code)
 void ProgramHandlers::startMining()
 {
     workers_.startMining([this](std::stop_token stop) {
-        procedures_.miningRun(
-            MiningRunContext{form_, globals(), procedures_.searchUrlPrefix, engine_, stop, &pauseSignal_});
+        MiningRunContext context{form_, globals(), procedures_.searchUrlPrefix, engine_, stop, &pauseSignal_};
+        context.pacing = procedures_.pacing;
+        procedures_.miningRun(context);
     });
     MainWindowView(form_, Window::MainWindow).showMiningStarted();
 }

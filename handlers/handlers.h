@@ -22,6 +22,9 @@ struct Procedures {
     std::function<void(const FilterPassContext&)> resultFilter;
     std::function<void(FormModel&, WindowRef)> exportText;
     std::string_view searchUrlPrefix;
+    // How the mining runs pace themselves: not at all unless the program
+    // sets it.
+    RunPacing pacing{};
 
     // MiningRun, ResultFilter, exportText and SearchUrlPrefix.
     static Procedures real();

@@ -3,6 +3,7 @@
 #include "mining/engine/engine_exchange.h"
 #include "mining/page/related_searches.h"
 #include "mining/run/result_box.h"
+#include "mining/run/run_waits.h"
 #include "text/gbk_texts.h"
 
 namespace kw {
@@ -55,6 +56,11 @@ void MiningRun(const MiningRunContext& context)
     Text keyword;
     std::int32_t failedFetches = 0;
     bool verificationDemanded = false;
+    WaitClock& clock = context.clock ? *context.clock : steadyWaitClock();
+    std::mt19937_64 random{std::random_device{}()};
+    // A request was made and answered: the next one waits its pause.
+    bool paceDue = false;
+    int wallsInRow = 0;
     for (std::int32_t i = 1;; ++i) {
         globals.IterationCounter = i;
         if (i > IterationLimit)
@@ -70,22 +76,44 @@ void MiningRun(const MiningRunContext& context)
         const std::stop_callback onExit(context.stop, [&interrupt] { interrupt.request_stop(); });
         const std::stop_callback onPause(context.pause ? context.pause->token() : std::stop_token(),
                                          [&interrupt] { interrupt.request_stop(); });
+        // Paused in the pause before a request or in the middle of one:
+        // what the request brought is dropped. Resumed before the run saw
+        // it, the run asks again.
+        if (!keyword.empty() && paceDue &&
+            !waitBeforeRequest(clock, pacePause(context.pacing.interval, random), interrupt.get_token())) {
+            if (context.stop.stop_requested())
+                return;
+            --i;
+            continue;
+        }
         const EngineAnswer answer = answerFor(context, address, keyword, interrupt.get_token());
         if (context.stop.stop_requested())
             return;
-        // Paused in the middle of the request: what it brought is dropped.
-        // Resumed before the run saw it, the run asks again.
         if (interrupt.stop_requested()) {
             --i;
             continue;
         }
+        paceDue = !keyword.empty();
         failedFetches += answer.failedFetches;
-        // The engine will answer every further request the same way until
-        // the user has proved to it in a browser that they are human.
+        // The engine answers every further request the same way until its
+        // wall lifts, or the user has proved to it in a browser that they
+        // are human: the run waits, longer at each wall in a row, and asks
+        // the same keyword again at once, or stops.
         if (answer.verificationDemanded) {
-            verificationDemanded = true;
-            break;
+            ++wallsInRow;
+            if (context.pacing.wallWait <= std::chrono::milliseconds::zero() || wallsInRow >= WallsInARowThatStop) {
+                verificationDemanded = true;
+                break;
+            }
+            const bool waited = waitAtWall(clock, wallPause(context.pacing, wallsInRow, answer.retryAfter), wallsInRow,
+                                           window, interrupt.get_token());
+            if (!waited && context.stop.stop_requested())
+                return;
+            paceDue = false;
+            --i;
+            continue;
         }
+        wallsInRow = 0;
 
         window.showStatus(statusLine(keyword, i, listCount(globals.KeywordList)));
 
@@ -107,15 +135,15 @@ void MiningRun(const MiningRunContext& context)
             resultBox.append(candidate);
         }
 
-        const std::int32_t memberCount = listCount(globals.KeywordList);
-        // Exhausted: every member has been searched for. The list can hold
-        // fewer than i members only at i = 2, when nothing at all was
-        // accepted; that too means there is nothing left to search for.
-        if ((memberCount == i && i != 1) || memberCount < i)
+        // Exhausted: every member has been searched for, the last one
+        // included (iteration i searched member i - 1; the next is member i).
+        if (listCount(globals.KeywordList) < i)
             break;
         keyword = listMember(globals.KeywordList, i);
     }
 
+    // 按钮1 says 挖掘中 only while a run goes.
+    window.showMiningEnded();
     // Stopped for verification, the run ends as a paused one does: the
     // result box stays disabled.
     if (verificationDemanded) {

@@ -6,8 +6,10 @@
 #include "form/form_model.h"
 #include "mining/engine/engine_session.h"
 #include "mining/engine/fetch.h"
+#include "mining/run/run_pacing.h"
 #include "runtime/globals.h"
 #include "runtime/pause_signal.h"
+#include "runtime/wait_clock.h"
 
 #include <stop_token>
 #include <string_view>
@@ -29,6 +31,11 @@ struct MiningRunContext {
     // The bounds of every fetch of the run: the program's own unless a test
     // shortens them.
     FetchLimits fetchLimits{};
+    // The pause between requests and the patience at the wall; none by
+    // default, where the run asks at once and stops at the first wall.
+    RunPacing pacing{};
+    // What the run waits by; the steady clock when none is given.
+    WaitClock* clock = nullptr;
 };
 
 void MiningRun(const MiningRunContext& context);

@@ -153,7 +153,7 @@ TEST_F(MiningRunTest, WalksTheListBreadthFirstFromTheSeed)
     EXPECT_TRUE(resultBoxDisabled());
 }
 
-TEST_F(MiningRunTest, ExhaustedAtTwoWhenTheSeedBringsOneKeyword)
+TEST_F(MiningRunTest, TheLastKeywordOfTheListIsSearchedForToo)
 {
     const std::string keyword = gbk(u8"手机价格");
     serve(std::make_shared<TableKeywordGraph>(TableKeywordGraph::Table{
@@ -166,9 +166,10 @@ TEST_F(MiningRunTest, ExhaustedAtTwoWhenTheSeedBringsOneKeyword)
     EXPECT_FALSE(resultBoxDisabled());
     EXPECT_EQ(keywords(), (std::vector<Text>{gbk(u8"手机"), keyword + CRLF}));
     EXPECT_EQ(read(Control::编辑框2), keyword + CRLF);
-    EXPECT_EQ(globals.IterationCounter, 2);
-    // The accepted keyword is never searched for.
-    EXPECT_EQ(queries(), (std::vector<std::string>{gbk(u8"手机")}));
+    EXPECT_EQ(globals.IterationCounter, 3);
+    // The accepted keyword, the list's last, is searched for as well; its
+    // page brings nothing new, and the list has run out.
+    EXPECT_EQ(queries(), (std::vector<std::string>{gbk(u8"手机"), keyword}));
     const std::string head = (*engine)->requests()[0].head;
     EXPECT_TRUE(head.starts_with("GET /s?wd=%CA%D6%BB%FA HTTP/1.1\r\n")) << head;
 }
@@ -404,11 +405,11 @@ TEST_F(MiningRunTest, ASmallEngineGraphRunsOut)
 
     EXPECT_EQ(status(), gbk::StatusFinished);
     EXPECT_FALSE(resultBoxDisabled());
-    // The seed and at most the graph's four keywords; every member but the
-    // last was searched for.
+    // The seed and at most the graph's four keywords; every member, the
+    // last one included, was searched for.
     EXPECT_LE(keywords().size(), 5u);
-    EXPECT_EQ(globals.IterationCounter, static_cast<std::int32_t>(keywords().size()));
-    EXPECT_EQ((*engine)->requestCount(), keywords().size() - 1);
+    EXPECT_EQ(globals.IterationCounter, static_cast<std::int32_t>(keywords().size()) + 1);
+    EXPECT_EQ((*engine)->requestCount(), keywords().size());
 }
 
 TEST_F(MiningRunTest, RunsTenThousandIterationsAtMost)

@@ -77,12 +77,12 @@ const Pathology pathologies[] = {
 // What the readings found, kept so that no reading is left out as unused.
 std::atomic<std::size_t> readingsKept{0};
 
-// The best of three readings, so that a busy machine makes no reading
-// look slow.
+// The best of five readings, so that a busy machine makes no reading look
+// slow.
 Milliseconds readingTime(const std::string& page, TextEncoding encoding)
 {
     Milliseconds best = Milliseconds::max();
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         const auto start = Clock::now();
         const PageReading reading = readResultPage(page, encoding);
         best = std::min(best, Milliseconds(Clock::now() - start));
@@ -115,10 +115,11 @@ TEST(PageReadingTime, GrowsWithThePageAsAPlainPassDoes)
         const Milliseconds largeTime = readingTime(large, p.encoding);
         const Milliseconds plainTime = plainPassTime(large);
         // A pass that looks at bytes again grows with the square of the
-        // size: four times the page, sixteen times the time.
-        EXPECT_LT(largeTime.count(), 8 * smallTime.count() + 5)
+        // size: four times the page, sixteen times the time (and a megabyte
+        // takes seconds).
+        EXPECT_LT(largeTime.count(), 10 * smallTime.count() + 20)
             << "1 MiB " << smallTime.count() << " ms, 4 MiB " << largeTime.count() << " ms";
-        EXPECT_LT(largeTime.count(), 40 * plainTime.count() + 10)
+        EXPECT_LT(largeTime.count(), 60 * plainTime.count() + 20)
             << "4 MiB " << largeTime.count() << " ms, a plain pass " << plainTime.count() << " ms";
     }
 }

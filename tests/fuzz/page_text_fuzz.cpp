@@ -32,7 +32,7 @@ void checkCharset(const std::string& text)
 void checkKeyword(const std::string& r, bool marksUnrepresentable)
 {
     const std::size_t close = std::min(r.find("</a>"), r.size());
-    const std::optional<kw::Text> keyword = kw::readableKeyword(r, 0, close, marksUnrepresentable);
+    const std::optional<kw::Text> keyword = kw::readableKeyword(r, 0, 0, close, marksUnrepresentable);
     const std::string_view between = std::string_view(r).substr(0, close);
     if (!keyword)
         return;
@@ -41,6 +41,11 @@ void checkKeyword(const std::string& r, bool marksUnrepresentable)
         std::abort();
     if (marksUnrepresentable && keyword->find('\xFF') != std::string::npos)
         std::abort();
+    // No control character.
+    for (const char c : *keyword) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            std::abort();
+    }
     // A text that is clean already stays as it is.
     const bool clean = between.find_first_of("<&\r\n") == std::string_view::npos &&
                        kw::normalizedWhiteSpace(between) == between &&

@@ -107,12 +107,14 @@ private slots:
                                   QStringLiteral("手机价格\n手机图片\n手机价格表\n"), 2000);
         QTRY_COMPARE_WITH_TIMEOUT(test::shownCaption(mining.widget(Control::标签1)), QStringLiteral("结束"), 2000);
         QVERIFY(mining.widget(Control::编辑框2)->isEnabled());
-        QCOMPARE(start->text(), shown(gbk::MiningButtonCaption));
+        // No run goes any more: the button says so.
+        QTRY_COMPARE_WITH_TIMEOUT(start->text(), shown(gbk::StartButtonCaption), 2000);
 
         std::vector<std::optional<std::string>> searched;
         for (const engine::EngineRequest& request : mining.engine->requests())
             searched.push_back(request.query);
-        QCOMPARE(searched, (std::vector<std::optional<std::string>>{seed, price, pictures}));
+        // Every keyword of the list, the last one included.
+        QCOMPARE(searched, (std::vector<std::optional<std::string>>{seed, price, pictures, priceList}));
     }
 
     void todaysPagesGiveCleanKeywordsUntilTheEngineDemandsVerification()
