@@ -51,12 +51,13 @@ build-fuzz: deps
 fuzz: build-fuzz
 	@scripts/run-fuzzers.sh $(FUZZ_SECONDS)
 
-# The program against the offline search engine on this machine (build-demo),
+# The program against the offline search engine on this machine (build),
 # serving pages in the shape of KW_DEMO_ERA (2008, 2019 or 2026).
 KW_DEMO_ERA ?= 2026
 demo: deps
 	@JOBS=$(JOBS) KW_DEMO_ERA=$(KW_DEMO_ERA) KW_DEMO_WALL_AFTER=$(KW_DEMO_WALL_AFTER) \
-		KW_DEMO_WALL_AS=$(KW_DEMO_WALL_AS) KW_DEMO_WALL_FOR=$(KW_DEMO_WALL_FOR) scripts/demo.sh
+		KW_DEMO_WALL_AS=$(KW_DEMO_WALL_AS) KW_DEMO_WALL_FOR=$(KW_DEMO_WALL_FOR) \
+		KW_DEMO_WALL_WAIT=$(KW_DEMO_WALL_WAIT) scripts/demo.sh
 
 # The benchmark in a Release build of its own (build-bench): the mining run
 # and the filter pass against the offline engine on loopback, each measured
@@ -76,7 +77,7 @@ package-check: package
 	@scripts/check-package.sh build-package build
 
 # The screenshots in docs/ that the README shows: the program under Xvfb
-# against the offline engine, built into build-demo.
+# against the offline engine, built into build.
 screenshots: deps
 	@JOBS=$(JOBS) scripts/screenshots.sh
 

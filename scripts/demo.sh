@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # make demo: the program pointed at the offline search engine on this
 # machine, so that a full mining run can be watched without a network.
-# Builds into build-demo with the engine's address compiled in, starts the
-# engine on a fixed local port, runs kwtool, and stops the engine when the
-# program exits. With --engine-only it only builds and runs the engine.
+# Builds the ordinary program into build, starts the engine on a fixed local
+# port, runs kwtool with --engine and --interval 0 (KW_DEMO_WALL_WAIT sets
+# --wall-wait), and stops the engine when the program exits. With
+# --engine-only it only builds and runs the engine.
 # KW_DEMO_ERA picks the shape of the engine's pages (2008, 2019 or 2026, the
 # default); set empty, the engine serves its own GBK pages. In the UTF-8 eras
 # the program asks as it asks the real engine today, with ie=utf-8 in the
@@ -18,7 +19,7 @@ cd "$(dirname "$0")/.."
 port=${KW_DEMO_PORT:-47810}
 era=${KW_DEMO_ERA-2026}
 jobs=${JOBS:-$(nproc)}
-build=build-demo
+build=build
 engine_only=false
 [ "${1:-}" = "--engine-only" ] && engine_only=true
 
@@ -26,7 +27,7 @@ address="http://127.0.0.1:$port/s?wd="
 if [ "$era" = 2019 ] || [ "$era" = 2026 ]; then
     address="http://127.0.0.1:$port/s?ie=utf-8&wd="
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DSEARCH_URL_PREFIX=$address" >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs" --target offline_engine
 if ! $engine_only && ! cmake --build "$build" -j "$jobs" --target kwtool; then
     echo "kwtool could not be built in $build; 'scripts/demo.sh --engine-only' runs the engine alone." >&2
@@ -63,5 +64,9 @@ if $engine_only; then
     wait "$engine_pid" || true
 else
     echo "Offline engine at $address ; type a seed such as 手机 and press 开始挖掘." >&2
-    scripts/run-program.sh "$build/kwtool"
+    program_options=(--engine "$address" --interval 0)
+    if [ -n "${KW_DEMO_WALL_WAIT:-}" ]; then
+        program_options+=(--wall-wait "$KW_DEMO_WALL_WAIT")
+    fi
+    scripts/run-program.sh "$build/kwtool" "${program_options[@]}"
 fi

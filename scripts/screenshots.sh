@@ -4,13 +4,13 @@
 # offline search engine, so that they need no network and come out the same
 # alike each time: MainWindow during a run for 手机 that requires 手机, and,
 # once that run is paused, FilterWindow listing its keywords without 二手.
-# Builds into build-demo, as make demo does.
+# Builds into build, as make demo does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 port=${KW_DEMO_PORT:-47810}
 jobs=${JOBS:-$(nproc)}
-build=build-demo
+build=build
 docs=docs
 
 fail() {
@@ -27,8 +27,7 @@ for tool in Xvfb trayer xdotool xwininfo import convert; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (make deps installs it)"
 done
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DSEARCH_URL_PREFIX=http://127.0.0.1:$port/s?wd=" >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs" --target kwtool offline_engine kwtool_layout_probe
 
 source tests/display/x_session.sh
@@ -43,7 +42,8 @@ read -r -t 10 -u "$engine_output" bound_port && [ "$bound_port" = "$port" ] ||
     fail "the offline engine did not start on port $port (KW_DEMO_PORT picks another)"
 
 layout=$("$build/tests/display/kwtool_layout_probe")
-(cd "$work" && exec "$OLDPWD/$build/kwtool") >"$work/kwtool.log" 2>&1 &
+(cd "$work" && exec "$OLDPWD/$build/kwtool" --engine "http://127.0.0.1:$port/s?ie=utf-8&wd=" --interval 0) \
+    >"$work/kwtool.log" 2>&1 &
 pids+=($!)
 
 window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
