@@ -155,7 +155,8 @@ std::size_t gbkCharacterWidth(std::string_view gbk, std::size_t at)
     if (static_cast<unsigned char>(gbk[at]) < 0x80 || at + 1 >= gbk.size())
         return 1;
     const auto trail = static_cast<unsigned char>(gbk[at + 1]);
-    return trail >= FirstTrail && trail <= LastTrail ? 2 : 1;
+    // DEL is no character's second half, and a control byte of its own.
+    return trail >= FirstTrail && trail <= LastTrail && trail != 0x7F ? 2 : 1;
 }
 
 bool appendGbkCharacter(Text& out, char32_t character)

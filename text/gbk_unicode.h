@@ -22,7 +22,7 @@ inline constexpr std::string_view UnrepresentableInGbk = "\xFF\xFF";
 
 // How many bytes the character at `at` takes in GBK text that may not be
 // well formed: two for a byte from 0x80 up followed by a byte that can end
-// a double-byte character (0x40 to 0xFE), otherwise one. A CR, an LF or an
+// a double-byte character (0x40 to 0xFE but for 0x7F), otherwise one. A CR, an LF or an
 // "&" is thus never taken for the second half of a character.
 std::size_t gbkCharacterWidth(std::string_view gbk, std::size_t at);
 

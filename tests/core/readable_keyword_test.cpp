@@ -69,6 +69,7 @@ TEST(ReadableKeyword, TheTextOfTheLinkWithoutMarkupReferencesOrLayout)
         {"a lead byte at the end is dropped", "<span>", "Caf\xE9</span>", "Caf"},
         {"a lead byte before a line break is dropped", "", "Caf\xE9\r\nx", "Caf x"},
         {"raw control bytes are dropped", "", "a\x1B[31mb\x7F\x01" "c", "a[31mbc"},
+        {"DEL is no second half of a character", "", "a\xFD\x7F" "b", "ab"},
         {"references to control characters are dropped", "", "a&#27;[2J&#x7f;b&#1;", "a[2Jb"},
         {"a reference to a tab", "", "a&#9;b", "a b"},
     };
