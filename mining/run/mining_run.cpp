@@ -6,6 +6,8 @@
 #include "mining/run/run_waits.h"
 #include "text/gbk_texts.h"
 
+#include <deque>
+
 namespace kw {
 
 namespace {
@@ -61,6 +63,12 @@ void MiningRun(const MiningRunContext& context)
     // A request was made and answered: the next one waits its pause.
     bool paceDue = false;
     int wallsInRow = 0;
+    // The member of the list to search for next.
+    std::int32_t place = 1;
+    // Keywords whose request failed, each asked once more, in turn, when
+    // the list has run out; a repeat that fails again is not repeated.
+    std::deque<Text> awaitingRepeat;
+    bool askingRepeat = false;
     for (std::int32_t i = 1;; ++i) {
         globals.IterationCounter = i;
         if (i > IterationLimit)
@@ -114,6 +122,8 @@ void MiningRun(const MiningRunContext& context)
             continue;
         }
         wallsInRow = 0;
+        if (answer.failedFetches > 0 && !askingRepeat && !keyword.empty())
+            awaitingRepeat.push_back(keyword);
 
         window.showStatus(statusLine(keyword, i, listCount(globals.KeywordList)));
 
@@ -135,11 +145,18 @@ void MiningRun(const MiningRunContext& context)
             resultBox.append(candidate);
         }
 
-        // Exhausted: every member has been searched for, the last one
-        // included (iteration i searched member i - 1; the next is member i).
-        if (listCount(globals.KeywordList) < i)
+        // Every member is searched for, the last one included; then the
+        // failed requests are made once more, and what they bring walks
+        // on. Exhausted when neither is left.
+        askingRepeat = listCount(globals.KeywordList) < place;
+        if (!askingRepeat) {
+            keyword = listMember(globals.KeywordList, place++);
+        } else if (!awaitingRepeat.empty()) {
+            keyword = std::move(awaitingRepeat.front());
+            awaitingRepeat.pop_front();
+        } else {
             break;
-        keyword = listMember(globals.KeywordList, i);
+        }
     }
 
     // 按钮1 says 挖掘中 only while a run goes.

@@ -399,10 +399,11 @@ TEST(HostileServerRunToTheEnd, EndsFinishedWithTheFailuresCounted)
     EXPECT_EQ(form.readProperty(Window::MainWindow, Control::编辑框2, TextProperty::text), linesOf(found));
     EXPECT_EQ(globals.KeywordList.count(), 13);
     EXPECT_EQ(form.readProperty(Window::MainWindow, Control::标签1, TextProperty::caption),
-              concatTexts(gbk::StatusFinished, gbk::FailedFetchesOpen, intToText(11), gbk::FailedFetchesClose));
+              concatTexts(gbk::StatusFinished, gbk::FailedFetchesOpen, intToText(22), gbk::FailedFetchesClose));
     EXPECT_FALSE(form.readProperty(Window::MainWindow, Control::编辑框2, FlagProperty::disabled));
-    // Every keyword of the list was asked, the last one included.
-    EXPECT_EQ(server.connectionCount(), 13u);
+    // Every keyword of the list was asked, the last one included, and each
+    // of the eleven that failed once more.
+    EXPECT_EQ(server.connectionCount(), 24u);
 }
 
 // The bounds the program runs with, and that a run uses them unless told

@@ -338,11 +338,11 @@ TEST_F(MiningRunTest, FailedFetchesAreCountedInTheFinalStatus)
         return concatTexts(state, gbk::FailedFetchesOpen, intToText(count), gbk::FailedFetchesClose);
     };
     {
-        SCOPED_TRACE("a refused connection, then nothing to search");
+        SCOPED_TRACE("a refused connection, once more at the end, then nothing to search");
         const test::RefusingPort refusing;
         prefix = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/s?wd=";
         runWith("seed");
-        EXPECT_EQ(status(), withFailures(gbk::StatusFinished, 1));
+        EXPECT_EQ(status(), withFailures(gbk::StatusFinished, 2));
         EXPECT_FALSE(resultBoxDisabled());
     }
     {
