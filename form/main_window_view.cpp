@@ -98,6 +98,11 @@ void MainWindowView::showMiningEnded()
     form_.writeProperty(window_, Control::按钮1, TextProperty::caption, gbk::StartButtonCaption);
 }
 
+void MainWindowView::showPaused()
+{
+    form_.writeProperty(window_, Control::按钮2, TextProperty::caption, gbk::PausedCaption);
+}
+
 bool MainWindowView::togglePause()
 {
     const Text caption = form_.readProperty(window_, Control::按钮2, TextProperty::caption);

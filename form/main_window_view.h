@@ -50,6 +50,8 @@ public:
     void showMiningEnded();   // 按钮1: "开始挖掘", whenever no run goes
     // 按钮2: "停止挖掘" <-> "继续挖掘"; true when it now says 继续挖掘.
     bool togglePause();
+    // 按钮2: "继续挖掘", for a run that rests.
+    void showPaused();
     void setVisible(bool visible);
     void close();
 

@@ -85,20 +85,31 @@ void ProgramHandlers::trayNotify(int code)
 
 void ProgramHandlers::startMining()
 {
-    workers_.startMining([this](std::stop_token stop) {
+    startRun(false);
+    MainWindowView(form_, Window::MainWindow).showMiningStarted();
+}
+
+void ProgramHandlers::startRun(bool goOn)
+{
+    workers_.startMining([this, goOn](std::stop_token stop) {
         MiningRunContext context{form_, globals(), procedures_.searchUrlPrefix, engine_, stop, &pauseSignal_};
         context.pacing = procedures_.pacing;
+        context.state = &runState_;
+        context.goOn = goOn;
         procedures_.miningRun(context);
     });
-    MainWindowView(form_, Window::MainWindow).showMiningStarted();
 }
 
 void ProgramHandlers::togglePause()
 {
-    if (MainWindowView(form_, Window::MainWindow).togglePause())
+    if (MainWindowView(form_, Window::MainWindow).togglePause()) {
         pauseSignal_.pause();
-    else
-        pauseSignal_.resume();
+        return;
+    }
+    pauseSignal_.resume();
+    // A run that still goes sees the caption and goes on by itself; one
+    // that rests goes on from where it rests.
+    startRun(true);
 }
 
 void ProgramHandlers::openFilterWindow()

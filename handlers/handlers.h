@@ -41,10 +41,12 @@ public:
     void menuCommand(MenuItem item) override;
     void trayNotify(int code) override;
 
-    // 按钮1: a mining run on a worker, unless one is active; "挖掘中" either way.
+    // 按钮1: a new mining run on a worker, unless one is active; "挖掘中"
+    // either way.
     void startMining();
     // 按钮2: "停止挖掘" <-> "继续挖掘"; the run reads it as its stop flag,
-    // and a pause wakes the run from the request it waits for.
+    // and a pause wakes the run from whatever it waits for. 继续挖掘 makes a
+    // run that rests go on from where it rests.
     void togglePause();
     // 按钮3: FilterWindow, modally.
     void openFilterWindow();
@@ -61,6 +63,9 @@ public:
     void exitProgram();
 
 private:
+    // A mining run on a worker, new or going on from where the last rests.
+    void startRun(bool goOn);
+
     FormModel& form_;
     Workers& workers_;
     Procedures procedures_;
@@ -69,6 +74,8 @@ private:
     // the program lives.
     EngineSession engine_;
     PauseSignal pauseSignal_;
+    // Where the program's runs stand; touched by one run at a time.
+    RunState runState_;
 };
 
 } // namespace kw

@@ -50,26 +50,25 @@ void MiningRun(const MiningRunContext& context)
     if (window.instance() == 0)
         return;
 
-    listAppend(globals.KeywordList, window.seed());
+    RunState ownState;
+    RunState& state = context.state ? *context.state : ownState;
+    if (context.goOn && !state.resting)
+        return;
+    if (!context.goOn) {
+        state = RunState{};
+        listAppend(globals.KeywordList, window.seed());
+    }
+    state.resting = false;
     window.lockResults();
+    window.showMiningStarted();
 
     ResultBox resultBox(window);
     const SearchAddress address(context.searchUrlPrefix);
-    Text keyword;
-    std::int32_t failedFetches = 0;
+    Text& keyword = state.keyword;
     bool verificationDemanded = false;
     WaitClock& clock = context.clock ? *context.clock : steadyWaitClock();
     std::mt19937_64 random{std::random_device{}()};
-    // A request was made and answered: the next one waits its pause.
-    bool paceDue = false;
-    int wallsInRow = 0;
-    // The member of the list to search for next.
-    std::int32_t place = 1;
-    // Keywords whose request failed, each asked once more, in turn, when
-    // the list has run out; a repeat that fails again is not repeated.
-    std::deque<Text> awaitingRepeat;
-    bool askingRepeat = false;
-    for (std::int32_t i = 1;; ++i) {
+    for (std::int32_t& i = state.iteration;; ++i) {
         globals.IterationCounter = i;
         if (i > IterationLimit)
             break;
@@ -87,7 +86,7 @@ void MiningRun(const MiningRunContext& context)
         // Paused in the pause before a request or in the middle of one:
         // what the request brought is dropped. Resumed before the run saw
         // it, the run asks again.
-        if (!keyword.empty() && paceDue &&
+        if (!keyword.empty() && state.paceDue &&
             !waitBeforeRequest(clock, pacePause(context.pacing.interval, random), interrupt.get_token())) {
             if (context.stop.stop_requested())
                 return;
@@ -101,29 +100,29 @@ void MiningRun(const MiningRunContext& context)
             --i;
             continue;
         }
-        paceDue = !keyword.empty();
-        failedFetches += answer.failedFetches;
+        state.paceDue = !keyword.empty();
+        state.failedFetches += answer.failedFetches;
         // The engine answers every further request the same way until its
         // wall lifts, or the user has proved to it in a browser that they
         // are human: the run waits, longer at each wall in a row, and asks
         // the same keyword again at once, or stops.
         if (answer.verificationDemanded) {
-            ++wallsInRow;
-            if (context.pacing.wallWait <= std::chrono::milliseconds::zero() || wallsInRow >= WallsInARowThatStop) {
+            ++state.wallsInRow;
+            if (context.pacing.wallWait <= std::chrono::milliseconds::zero() || state.wallsInRow >= WallsInARowThatStop) {
                 verificationDemanded = true;
                 break;
             }
-            const bool waited = waitAtWall(clock, wallPause(context.pacing, wallsInRow, answer.retryAfter), wallsInRow,
+            const bool waited = waitAtWall(clock, wallPause(context.pacing, state.wallsInRow, answer.retryAfter), state.wallsInRow,
                                            window, interrupt.get_token());
             if (!waited && context.stop.stop_requested())
                 return;
-            paceDue = false;
+            state.paceDue = false;
             --i;
             continue;
         }
-        wallsInRow = 0;
-        if (answer.failedFetches > 0 && !askingRepeat && !keyword.empty())
-            awaitingRepeat.push_back(keyword);
+        state.wallsInRow = 0;
+        if (answer.failedFetches > 0 && !state.askingRepeat && !keyword.empty())
+            state.awaitingRepeat.push_back(keyword);
 
         window.showStatus(statusLine(keyword, i, listCount(globals.KeywordList)));
 
@@ -148,12 +147,12 @@ void MiningRun(const MiningRunContext& context)
         // Every member is searched for, the last one included; then the
         // failed requests are made once more, and what they bring walks
         // on. Exhausted when neither is left.
-        askingRepeat = listCount(globals.KeywordList) < place;
-        if (!askingRepeat) {
-            keyword = listMember(globals.KeywordList, place++);
-        } else if (!awaitingRepeat.empty()) {
-            keyword = std::move(awaitingRepeat.front());
-            awaitingRepeat.pop_front();
+        state.askingRepeat = listCount(globals.KeywordList) < state.place;
+        if (!state.askingRepeat) {
+            keyword = listMember(globals.KeywordList, state.place++);
+        } else if (!state.awaitingRepeat.empty()) {
+            keyword = std::move(state.awaitingRepeat.front());
+            state.awaitingRepeat.pop_front();
         } else {
             break;
         }
@@ -161,14 +160,17 @@ void MiningRun(const MiningRunContext& context)
 
     // 按钮1 says 挖掘中 only while a run goes.
     window.showMiningEnded();
-    // Stopped for verification, the run ends as a paused one does: the
-    // result box stays disabled.
+    // Stopped at the wall, the run rests as a paused one does: the result
+    // box stays disabled, and 按钮2 offers to go on from here.
     if (verificationDemanded) {
-        window.showStatus(finalStatus(gbk::StatusVerificationDemanded, failedFetches));
+        state.resting = true;
+        window.showPaused();
+        window.showStatus(finalStatus(gbk::StatusVerificationDemanded, state.failedFetches));
         return;
     }
-    const bool paused = window.pausedByUser();
-    window.showStatus(finalStatus(paused ? gbk::StatusPaused : gbk::StatusFinished, failedFetches));
+    const bool paused = window.pausedByUser() && state.iteration <= IterationLimit;
+    state.resting = paused;
+    window.showStatus(finalStatus(paused ? gbk::StatusPaused : gbk::StatusFinished, state.failedFetches));
     if (!paused)
         window.unlockResults();
 }

@@ -1,12 +1,15 @@
 #pragma once
 // The mining run: from the seed in 编辑框1, request result pages one keyword
 // after another, accept the new related searches that contain the required
-// text, and walk the growing KeywordList breadth first.
+// text, and walk the growing KeywordList breadth first. A run paused, or
+// stopped at the engine's wall, rests in its RunState and can go on from
+// there.
 
 #include "form/form_model.h"
 #include "mining/engine/engine_session.h"
 #include "mining/engine/fetch.h"
 #include "mining/run/run_pacing.h"
+#include "mining/run/run_state.h"
 #include "runtime/globals.h"
 #include "runtime/pause_signal.h"
 #include "runtime/wait_clock.h"
@@ -36,6 +39,12 @@ struct MiningRunContext {
     RunPacing pacing{};
     // What the run waits by; the steady clock when none is given.
     WaitClock* clock = nullptr;
+    // Where the run stands, kept for a run that goes on after a pause; a
+    // run without one keeps its own.
+    RunState* state = nullptr;
+    // Go on from where the state rests instead of starting anew; a run told
+    // so when nothing rests does nothing.
+    bool goOn = false;
 };
 
 void MiningRun(const MiningRunContext& context);
