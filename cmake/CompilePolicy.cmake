@@ -19,6 +19,14 @@ if(_kw_sanitize_flags)
     target_link_options(kw_policy INTERFACE ${_kw_sanitize_flags})
 endif()
 
+# The hardening of Debian's own builds: libc's fortified calls where the
+# optimizer sees the sizes (an optimized build without a sanitizer), and the
+# table of imported functions read-only once the program has started.
+if(KW_SANITIZER STREQUAL "" AND NOT KW_FUZZ AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+    target_compile_definitions(kw_policy INTERFACE _FORTIFY_SOURCE=2)
+endif()
+target_link_options(kw_policy INTERFACE -Wl,-z,relro,-z,now)
+
 # Fuzzing build (clang only): every target gets coverage instrumentation and
 # ASan+UBSan; the fuzz targets themselves link libFuzzer's driver.
 option(KW_FUZZ "Build the libFuzzer targets (needs clang)" OFF)

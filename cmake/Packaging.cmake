@@ -2,9 +2,6 @@
 # menu entry, icons and AppStream metadata. Its library dependencies are read
 # from the binary by dpkg-shlibdeps; the CJK font that shows the windows'
 # Chinese texts is a recommendation.
-set(KW_PACKAGE_MAINTAINER "The kwtool developers <kwtool@users.noreply.github.com>"
-    CACHE STRING "Maintainer named in the Debian package")
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kwtool)
 set(CPACK_PACKAGE_CONTACT "${KW_PACKAGE_MAINTAINER}")
@@ -20,6 +17,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KW_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-cjk)
+# The engine is asked over https, whose certificates are checked against the
+# system's store.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS ca-certificates)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The build types of the project keep debugging information; the package
 # leaves it out.
 set(CPACK_STRIP_FILES ON)

@@ -4,7 +4,7 @@
 # and its recommended CJK font; its files unpacked with dpkg-deb into a
 # scratch folder and checked with the desktop's validators; and the unpacked
 # kwtool started under Xvfb with a tray by the display test, which finds its
-# window and its tray icon.
+# window and its tray icon; and lintian over the whole package.
 #
 # usage: check-package.sh [PACKAGE_FOLDER [BUILD_FOLDER]]
 set -euo pipefail
@@ -25,10 +25,15 @@ dpkg-deb -f "$deb" Package Version Architecture Installed-Size Depends Recommend
 
 # The names alone, one a line, without their versions.
 depends=$(dpkg-deb -f "$deb" Depends | sed -e 's/ *([^)]*)//g' -e 's/, */\n/g')
-for library in libc6 libstdc++6 libcurl4 libqt6core6 libqt6gui6 libqt6widgets6; do
+for library in libc6 libstdc++6 libcurl4 libqt6core6 libqt6gui6 libqt6widgets6 ca-certificates; do
     grep -qxF "$library" <<<"$depends" || fail "the package does not depend on $library"
 done
 [ "$(dpkg-deb -f "$deb" Recommends)" = fonts-noto-cjk ] || fail "the package does not recommend fonts-noto-cjk"
+
+# Lintian as a Debian maintainer runs it: no error and no warning (the
+# tags it only reports for information are shown).
+lintian --info --display-info --pedantic --fail-on error,warning "$deb" ||
+    fail "lintian finds errors or warnings in the package"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -9,7 +9,7 @@ packages=(
     fonts-noto-cjk
     xvfb xauth trayer xdotool x11-utils imagemagick python3 libx11-6
     clang libclang-rt-14-dev
-    dpkg-dev file desktop-file-utils appstream
+    dpkg-dev file desktop-file-utils appstream lintian help2man
 )
 
 missing=()

@@ -1,5 +1,6 @@
 // What the program makes of its command line.
 #include "handlers/command_line.h"
+#include "text/gbk_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,13 @@ TEST(CommandLine, HelpVersionAndBadValues)
         EXPECT_TRUE(std::get<ProgramUsageError>(read).text.starts_with("kwtool: "))
             << testing::PrintToString(arguments);
     }
+}
+
+// The version lives in one place, the build's project version: the window's
+// title, whose exact text is the program's own, carries the same.
+TEST(CommandLine, TheWindowTitleCarriesTheVersionOfTheBuild)
+{
+    EXPECT_TRUE(gbk::MainWindowCaption.ends_with(KW_VERSION)) << KW_VERSION;
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 # install prefix, or an unpacked package): kwtool in bin/, one menu entry
 # that desktop-file-validate accepts and that starts kwtool with its icon,
 # AppStream metadata that appstreamcli accepts alone and together with the
-# entry, and the icon as PNG files in the sizes desktops ask for.
+# entry, the icon as PNG files in the sizes desktops ask for, and the
+# documents Debian expects: the copyright file, the compressed changelog and
+# the compressed manual page.
 #
 # usage: check_installed_files.sh ROOT
 #        check_installed_files.sh --install BUILD_FOLDER   (installs it into a scratch folder first)
@@ -39,19 +41,23 @@ entries=("$usr"/share/applications/*.desktop)
 entry=${entries[0]}
 id=$(basename "$entry" .desktop)
 echo "desktop entry $id.desktop"
-# It prints hints (two main categories) as it prints errors, but fails only on errors.
+# It prints hints as it prints errors, but fails only on errors: none of
+# either may come.
 report=$(desktop-file-validate "$entry") || fail "desktop-file-validate rejects $entry: $report"
+[ -z "$report" ] || fail "desktop-file-validate says: $report"
 key() { sed -n "s/^$1=//p" "$entry"; }
 [ "$(key Name)" = '澄岫百度关键字工具' ] || fail "Name is '$(key Name)'"
 [ -n "$(key 'Name\[en\]')" ] || fail "there is no English Name"
 [ "$(key Exec)" = kwtool ] || fail "Exec is '$(key Exec)'"
 [ "$(key Icon)" = "$id" ] || fail "Icon is '$(key Icon)', not $id"
-[ "$(key Categories)" = 'Network;Utility;' ] || fail "Categories is '$(key Categories)'"
+[ "$(key Categories)" = 'Network;' ] || fail "Categories is '$(key Categories)'"
 [ "$(key Terminal)" = false ] || fail "Terminal is '$(key Terminal)'"
 
 metainfo=$usr/share/metainfo/$id.metainfo.xml
 [ -f "$metainfo" ] || fail "usr/share/metainfo/$id.metainfo.xml is missing"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metadata"
+report=$(appstreamcli validate --pedantic --no-net "$metainfo") || fail "appstreamcli rejects the metadata: $report"
+! grep -qE '^ *[EWIP]:' <<<"$report" || fail "appstreamcli says: $report"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "the metadata names no licence"
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli rejects the installed tree"
 grep -q '<screenshot' "$metainfo" || fail "the metadata shows no screenshot"
 
@@ -61,4 +67,17 @@ for size in 16 24 32 48 64 128 256; do
     [ "$(identify -format '%m %wx%h' "$icon")" = "PNG ${size}x$size" ] ||
         fail "the ${size}x$size icon is $(identify -format '%m %wx%h' "$icon")"
 done
-echo "kwtool, its menu entry, its metadata and its icons are installed"
+doc=$usr/share/doc/kwtool
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
+    fail "no copyright file in the Debian format"
+grep -q '^License: GPL-3.0-or-later' "$doc/copyright" || fail "the copyright file names no GPL-3.0-or-later"
+version=$("$usr/bin/kwtool" --version | sed 's/^kwtool //')
+[ "$(gzip -dc "$doc/changelog.gz" | head -1)" = "kwtool ($version) unstable; urgency=medium" ] ||
+    fail "the changelog does not begin with version $version"
+# The page's text, its hyphens unescaped; every option --help lists is in it.
+manual=$(gzip -dc "$usr/share/man/man1/kwtool.1.gz" | sed 's/\\-/-/g') || fail "no compressed manual page in man1"
+for option in $("$usr/bin/kwtool" --help | grep -oE '^  --[a-z-]+'); do
+    grep -qF -- "$option" <<<"$manual" || fail "the manual page does not name $option"
+done
+grep -q "$version" <<<"$manual" || fail "the manual page is not of version $version"
+echo "kwtool, its menu entry, its metadata, its icons and its documents are installed"
