@@ -1,13 +1,14 @@
 #include "mining/engine/cookie_jar.h"
 
 #include "mining/engine/client_context.h"
+#include "mining/engine/client_handles.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -17,20 +18,13 @@ namespace kw {
 // The client's share handle and a lock for each kind of data the client
 // may guard with it (the share itself and the cookies, here).
 struct CookieJar::Share {
-    struct ShareCleanup {
-        void operator()(CURLSH* share) const { curl_share_cleanup(share); }
-    };
-
-    struct EasyCleanup {
-        void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-    };
 
     // Before the handle: closing the handle still takes its locks.
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
-    std::unique_ptr<CURLSH, ShareCleanup> handle;
+    ShareHandle handle;
     // A handle that makes no transfer and tends the jar; it leaves the
     // share before the share goes.
-    std::unique_ptr<CURL, EasyCleanup> keeper;
+    EasyHandle keeper;
 
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user)
     {
@@ -71,10 +65,6 @@ bool CookieJar::shareWith(void* clientTransfer) const
 }
 
 namespace {
-
-struct SlistCleanup {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 // One cookie as the client lists it: a line of the cookie file format, its
 // fields separated by tabs (host, subdomains, path, secure, expiry, name,
@@ -119,7 +109,7 @@ void CookieJar::keepWithinBounds()
     curl_slist* raw = nullptr;
     if (!share_->keeper || curl_easy_getinfo(share_->keeper.get(), CURLINFO_COOKIELIST, &raw) != CURLE_OK)
         return;
-    const std::unique_ptr<curl_slist, SlistCleanup> list(raw);
+    const StringList list(raw);
 
     std::lock_guard lock(agesMutex_);
     struct Aged {

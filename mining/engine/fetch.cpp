@@ -1,6 +1,7 @@
 #include "mining/engine/fetch.h"
 
 #include "mining/engine/client_context.h"
+#include "mining/engine/client_handles.h"
 #include "mining/engine/cookie_jar.h"
 #include "mining/engine/redirect_target.h"
 #include "mining/engine/retry_after.h"
@@ -16,23 +17,6 @@
 namespace kw {
 
 namespace {
-
-struct EasyCleanup {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct MultiCleanup {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-struct HeaderListCleanup {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-struct UrlCleanup {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
-using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
-using HeaderList = std::unique_ptr<curl_slist, HeaderListCleanup>;
-using UrlHandle = std::unique_ptr<CURLU, UrlCleanup>;
 
 // The request runs in the client's multi handle, so that the waiting loop
 // is ours and a stop request can wake it. Leaving the scope takes the
@@ -207,9 +191,9 @@ UrlHandle clientUrlFor(const RequestTarget& target)
     return url;
 }
 
-HeaderList requestHeaders()
+StringList requestHeaders()
 {
-    HeaderList headers;
+    StringList headers;
     const std::string accept = "Accept: " + std::string(FetchAccept);
     const std::string language = "Accept-Language: " + std::string(FetchAcceptLanguage);
     for (const std::string& header : {accept, language}) {
@@ -229,7 +213,7 @@ HeaderList requestHeaders()
 struct HttpClient::Handles {
     MultiHandle multi;
     EasyHandle easy;
-    HeaderList headers;
+    StringList headers;
     UrlHandle url; // of the request in flight, which the easy handle points at
     bool ready = false;
 };
@@ -360,8 +344,8 @@ FetchResult HttpClient::fetch(const RequestTarget& target, std::stop_token stop,
         result.failed = false;
         return result;
     }
-    result.failed = gaveUp || outcome != CURLE_OK || transfer.bodyCut || transfer.unsafeLocation ||
-                    !transfer.headersComplete;
+    result.failed =
+        gaveUp || outcome != CURLE_OK || transfer.bodyCut || transfer.unsafeLocation || !transfer.headersComplete;
     result.body = std::move(transfer.body);
     result.contentType = std::move(transfer.contentType);
     result.retryAfter = transfer.retryAfter;

@@ -1,29 +1,15 @@
 #include "mining/engine/redirect_target.h"
 
 #include "mining/engine/client_context.h"
-
-#include <curl/curl.h>
-
-#include <memory>
+#include "mining/engine/client_handles.h"
 
 namespace kw {
-
-namespace {
-
-struct UrlCleanup {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct ClientStringCleanup {
-    void operator()(char* text) const { curl_free(text); }
-};
-
-} // namespace
 
 std::optional<std::string> redirectTarget(std::string_view responseUrl, std::string_view location)
 {
     if (!openClientContext())
         return std::nullopt;
-    const std::unique_ptr<CURLU, UrlCleanup> url(curl_url());
+    const UrlHandle url(curl_url());
     if (!url)
         return std::nullopt;
     // The flags the client follows a redirect with: spaces and other bytes
@@ -37,7 +23,7 @@ std::optional<std::string> redirectTarget(std::string_view responseUrl, std::str
         curl_url_set(url.get(), CURLUPART_URL, std::string(location).c_str(), asFollowed) != CURLUE_OK ||
         curl_url_get(url.get(), CURLUPART_URL, &resolved, 0) != CURLUE_OK)
         return std::nullopt;
-    const std::unique_ptr<char, ClientStringCleanup> owned(resolved);
+    const ClientString owned(resolved);
     return std::string(owned.get());
 }
 
