@@ -58,6 +58,9 @@ void MiningRun(const MiningRunContext& context)
         state = RunState{};
         listAppend(globals.KeywordList, window.seed());
     }
+    // Going on after a wall that stopped the run (the user has passed the
+    // engine's check, or waited) gives the run its full patience again.
+    state.wallsInRow = 0;
     state.resting = false;
     window.lockResults();
     window.showMiningStarted();
@@ -108,12 +111,13 @@ void MiningRun(const MiningRunContext& context)
         // the same keyword again at once, or stops.
         if (answer.verificationDemanded) {
             ++state.wallsInRow;
-            if (context.pacing.wallWait <= std::chrono::milliseconds::zero() || state.wallsInRow >= WallsInARowThatStop) {
+            if (context.pacing.wallWait <= std::chrono::milliseconds::zero() ||
+                state.wallsInRow >= WallsInARowThatStop) {
                 verificationDemanded = true;
                 break;
             }
-            const bool waited = waitAtWall(clock, wallPause(context.pacing, state.wallsInRow, answer.retryAfter), state.wallsInRow,
-                                           window, interrupt.get_token());
+            const bool waited = waitAtWall(clock, wallPause(context.pacing, state.wallsInRow, answer.retryAfter),
+                                           state.wallsInRow, window, interrupt.get_token());
             if (!waited && context.stop.stop_requested())
                 return;
             state.paceDue = false;
