@@ -39,8 +39,9 @@ Figures measureHeadless(const BenchOptions& options)
     figures.add("iterations", times.iterations);
     figures.add("requests", static_cast<double>(searchEngine->requestCount()));
     figures.add("keywords", globals.KeywordList.count() - 1);
-    figures.add("keywords_per_request", static_cast<double>(globals.KeywordList.count() - 1) /
-                                            static_cast<double>(std::max<std::size_t>(1, searchEngine->requestCount())));
+    figures.add("keywords_per_request",
+                static_cast<double>(globals.KeywordList.count() - 1) /
+                    static_cast<double>(std::max<std::size_t>(1, searchEngine->requestCount())));
     figures.add("box_bytes", static_cast<double>(
                                  form.readProperty(Window::MainWindow, Control::编辑框2, TextProperty::text).size()));
     addRunFigures(figures, times, wall);

@@ -74,8 +74,8 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments, std::stri
         }
         const std::optional<std::chrono::milliseconds> seconds = secondsOf(value);
         if (!seconds)
-            return ProgramUsageError{"kwtool: " + option + " wants a number of seconds from 0 to 86400, not '" +
-                                     value + "'\n"};
+            return ProgramUsageError{"kwtool: " + option + " wants a number of seconds from 0 to 86400, not '" + value +
+                                     "'\n"};
         (option == "--interval" ? read.interval : read.wallWait) = seconds;
     }
     return read;

@@ -9,8 +9,8 @@
 #include "runtime/text_list.h"
 #include "runtime/turn_queue.h"
 
-#include <vector>
 #include <cstdint>
+#include <vector>
 
 namespace kw {
 

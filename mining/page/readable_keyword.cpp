@@ -77,7 +77,8 @@ std::optional<Text> readableKeyword(std::string_view r, std::size_t linkStart, s
                                     bool marksUnrepresentable)
 {
     const std::string_view between = r.substr(from, close - from);
-    const Text shown = between.find('<') == std::string_view::npos ? Text(between) : linkTextBefore(r, linkStart, from, close);
+    const Text shown =
+        between.find('<') == std::string_view::npos ? Text(between) : linkTextBefore(r, linkStart, from, close);
     if (marksUnrepresentable && shown.find(UnrepresentableInGbk.front()) != Text::npos)
         return std::nullopt;
     const std::optional<Text> decoded = decodeCharacterReferences(shown);

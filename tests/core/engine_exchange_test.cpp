@@ -3,8 +3,8 @@
 // declares or, when it declares none, in the one the engine spoke last, and
 // the keyword sent in the encoding the address names.
 #include "mining/engine/engine_exchange.h"
-#include "support/fault_server.h"
 #include "support/engine_fixture.h"
+#include "support/fault_server.h"
 #include "support/gbk.h"
 #include "tools/offline_engine/gbk_encode.h"
 
@@ -98,15 +98,16 @@ TEST(EngineExchange, EveryKindOfAnswerIsAPageAFailedRequestOrTheWall)
 {
     const std::string utf8Type = "Content-Type: text/html; charset=utf-8\r\n";
     const std::string marker(reinterpret_cast<const char*>(u8"相关搜索"));
-    const std::string page = "<html><body><div>" + marker + "</div><table><tr><td><a href=\"/s?wd=x\">x</a></td>"
+    const std::string page = "<html><body><div>" + marker +
+                             "</div><table><tr><td><a href=\"/s?wd=x\">x</a></td>"
                              "</tr></table></body></html>";
     const std::string captcha = "https://wappass.baidu.com/static/captcha/tuxing.html?&ak=1&backurl=x";
     const std::string captchaV2 = "https://wappass.baidu.com/static/captcha/tuxing_v2.html?&logid=1&ak=1&backurl=x"
                                   "&ext=1&signature=1&timestamp=1";
     const std::string captchaLink =
         "<a href=\"https://wappass.baidu.com/static/captcha/tuxing_v2.html?&amp;logid=1\">continue</a>";
-    const std::string verificationPage =
-        reinterpret_cast<const char*>(u8"<html><head><title>百度安全验证</title></head><body>网络不给力，请稍后重试</body></html>");
+    const std::string verificationPage = reinterpret_cast<const char*>(
+        u8"<html><head><title>百度安全验证</title></head><body>网络不给力，请稍后重试</body></html>");
     const std::vector<AnswerCase> cases = {
         {"a result page", withStatus("200 OK", utf8Type, page), Kind::page},
         {"a result page that links the login of wappass",
@@ -114,8 +115,8 @@ TEST(EngineExchange, EveryKindOfAnswerIsAPageAFailedRequestOrTheWall)
                     "<a href=\"https://wappass.baidu.com/passport/?login\">login</a><a href=\"" + captcha + "\">x</a>" +
                         page),
          Kind::page},
-        {"a short page with a visible marker and a captcha link",
-         withStatus("200 OK", utf8Type, captchaLink + page), Kind::page},
+        {"a short page with a visible marker and a captcha link", withStatus("200 OK", utf8Type, captchaLink + page),
+         Kind::page},
         {"a redirect to the captcha", withStatus("302 Found", "Location: " + captcha + "\r\n", "moved"), Kind::wall},
         {"a redirect to the newer captcha", withStatus("302 Found", "Location: " + captchaV2 + "\r\n", "moved"),
          Kind::wall},
@@ -163,12 +164,11 @@ TEST(EngineExchange, EveryKindOfAnswerIsAPageAFailedRequestOrTheWall)
 // over one connection.
 TEST(EngineExchange, TheAddressesEncodingFromTheFirstRequestOverOneConnection)
 {
-    test::RunningEngine searchEngine(std::make_shared<engine::SyntheticKeywordGraph>(100),
-                                     [] {
-                                         engine::EngineOptions options;
-                                         options.era = engine::Era::Year2026;
-                                         return options;
-                                     }());
+    test::RunningEngine searchEngine(std::make_shared<engine::SyntheticKeywordGraph>(100), [] {
+        engine::EngineOptions options;
+        options.era = engine::Era::Year2026;
+        return options;
+    }());
     EngineSession session;
     const SearchAddress address("http://127.0.0.1:" + std::to_string(searchEngine->port()) + "/s?ie=utf-8&wd=");
     const Text phone = test::gbk(u8"手机");

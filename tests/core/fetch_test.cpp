@@ -243,8 +243,8 @@ TEST(FetchRequest, IsTheGetOfABrowserOfTodayWithTheKeywordEncoded)
         for (const auto& [name, value] : lines)
             names.push_back(name);
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"Accept", "Accept-Encoding", "Accept-Language", "Host",
-                                                   "User-Agent"}))
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"Accept", "Accept-Encoding", "Accept-Language", "Host", "User-Agent"}))
             << c.name << "\n"
             << head;
         for (const auto& [name, value] : lines) {
@@ -525,8 +525,12 @@ TEST(FetchFaults, WhatComesBackForEachKindOfResponse)
         {"Content-Length not a number", "HTTP/1.0 200 OK\r\nContent-Length: abc\r\n\r\nhello", "", true},
         {"Content-Length too long to read",
          "HTTP/1.0 200 OK\r\nContent-Length: " + std::string(31, '0') + "5\r\n\r\nhello", "hello", false},
-        {"Content-Length with trailing bytes", "HTTP/1.0 200 OK\r\nContent-Length: 5xyz\r\n\r\nhello", "hello", false,
-         },
+        {
+            "Content-Length with trailing bytes",
+            "HTTP/1.0 200 OK\r\nContent-Length: 5xyz\r\n\r\nhello",
+            "hello",
+            false,
+        },
         {"body longer than announced", "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nhello", "hel", false},
         {"body shorter than announced", "HTTP/1.0 200 OK\r\nContent-Length: 3000\r\n\r\nhello", "hello", true},
         {"404 with a body", "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", "not found", false},

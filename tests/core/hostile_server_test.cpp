@@ -346,7 +346,9 @@ TEST_P(HostileServerRun, GoesOnAndKeepsWhatItFound)
     const Watchdog watchdog(c.took.most + 10s);
     const test::PeakMemoryWatch memory;
     const auto started = std::chrono::steady_clock::now();
-    std::jthread worker([&] { MiningRun({form, globals, server.url("/s?wd="), session, watchdog.token(), nullptr, c.limits}); });
+    std::jthread worker([&] {
+        MiningRun({form, globals, server.url("/s?wd="), session, watchdog.token(), nullptr, c.limits});
+    });
     const bool wentOn = scRequested.waitForArrival(c.took.most + 10s);
     form.writeProperty(Window::MainWindow, Control::按钮2, TextProperty::caption, gbk::PausedCaption);
     scRequested.open();

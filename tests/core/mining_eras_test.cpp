@@ -267,9 +267,9 @@ TEST(MiningEras, EmptyAnswersAndErrorPagesAreFailedRequests)
         Program program;
         const RunResult result = program.run(*searchEngine, gbk(u8"手机"));
         EXPECT_EQ(result.resultBox, "");
-        EXPECT_EQ(result.status, concatTexts(gbk::StatusFinished, gbk::FailedFetchesOpen,
-                                             intToText(static_cast<std::int32_t>(result.requests.size())),
-                                             gbk::FailedFetchesClose));
+        EXPECT_EQ(result.status,
+                  concatTexts(gbk::StatusFinished, gbk::FailedFetchesOpen,
+                              intToText(static_cast<std::int32_t>(result.requests.size())), gbk::FailedFetchesClose));
     }
 }
 

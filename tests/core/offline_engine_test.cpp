@@ -650,8 +650,7 @@ TEST(OfflineEngine, AsksForVerificationAfterTheGivenNumberOfSearches)
 TEST(OfflineEngine, AsksForVerificationWhenALaterSearchComesWithoutTheCookie)
 {
     using namespace eras;
-    for (const std::optional<std::size_t> wallAfter :
-         {std::optional<std::size_t>(100), std::optional<std::size_t>()}) {
+    for (const std::optional<std::size_t> wallAfter : {std::optional<std::size_t>(100), std::optional<std::size_t>()}) {
         SCOPED_TRACE(wallAfter ? "verifying" : "not verifying");
         EngineOptions options = inEra(Era::Year2026);
         options.wallAfter = wallAfter;
@@ -694,8 +693,8 @@ TEST(OfflineEngine, BuildsPagesAsLargeAsRealOnesWithTheBlockNearTheEnd)
         for (std::size_t at = page.find(marker); at < block; at = page.find(marker, at + 1))
             ++before;
         EXPECT_GT(before, c.filler / 10'000);
-        const std::vector<std::string> shown(related->begin(),
-                                             related->begin() + static_cast<std::ptrdiff_t>(engine::eraBlockLinks(c.era)));
+        const std::vector<std::string> shown(
+            related->begin(), related->begin() + static_cast<std::ptrdiff_t>(engine::eraBlockLinks(c.era)));
         EXPECT_EQ(linkTexts(shape, *blockOf(shape, page)), shown);
         if (shape.utf8) {
             EXPECT_TRUE(isUtf8(page));

@@ -34,7 +34,8 @@ TEST(ReadableKeyword, TheTextOfTheLinkWithoutMarkupReferencesOrLayout)
     const std::string phone = gbk(u8"手机");
     const std::vector<KeywordCase> cases = {
         {"a clean keyword stays as it is", "", phone + "a&b c", phone + "a&b c"},
-        {"inner white space without a tab or line break stays", "", "a  " + gbk(u8"　") + "b", "a  " + gbk(u8"　") + "b"},
+        {"inner white space without a tab or line break stays", "", "a  " + gbk(u8"　") + "b",
+         "a  " + gbk(u8"　") + "b"},
         {"a run with a tab becomes one space", "", "a \t" + gbk(u8"　") + "b", "a b"},
         {"a table row before the link (about 2008)", "",
          "\r\n<table border=\"0\"><tr>\r\n<td nowrap class=\"f14\"><a href=\"s?wd=%CA%D6\">" + phone, phone},
@@ -68,8 +69,14 @@ TEST(ReadableKeyword, TheTextOfTheLinkWithoutMarkupReferencesOrLayout)
          "& \xB0\xB0"},
         {"a lead byte at the end is dropped", "<span>", "Caf\xE9</span>", "Caf"},
         {"a lead byte before a line break is dropped", "", "Caf\xE9\r\nx", "Caf x"},
-        {"raw control bytes are dropped", "", "a\x1B[31mb\x7F\x01" "c", "a[31mbc"},
-        {"DEL is no second half of a character", "", "a\xFD\x7F" "b", "ab"},
+        {"raw control bytes are dropped", "",
+         "a\x1B[31mb\x7F\x01"
+         "c",
+         "a[31mbc"},
+        {"DEL is no second half of a character", "",
+         "a\xFD\x7F"
+         "b",
+         "ab"},
         {"references to control characters are dropped", "", "a&#27;[2J&#x7f;b&#1;", "a[2Jb"},
         {"a reference to a tab", "", "a&#9;b", "a b"},
     };
@@ -84,7 +91,8 @@ TEST(ReadableKeyword, AMarkedCharacterMakesTheKeywordUnusableOnlyInAConvertedPag
     // A GBK page is taken byte for byte: there the first 0xFF can pair with
     // no byte and is dropped, and the second pairs with the "b" as any byte
     // from 0x80 up pairs with the byte after it.
-    EXPECT_EQ(keywordOf(marked, false), std::optional<Text>("a\xFF" "b"));
+    EXPECT_EQ(keywordOf(marked, false), std::optional<Text>("a\xFF"
+                                                            "b"));
 }
 
 TEST(ReadableKeyword, WhiteSpaceIsSteppedOverByCharacter)

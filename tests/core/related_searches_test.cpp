@@ -36,7 +36,8 @@ TEST(RelatedSearches, TableOfPages)
         tenWords.push_back("k" + std::to_string(i));
     }
     const std::vector<ExtractionCase> cases = {
-        {"six anchors in the block", nav + "<th><nobr>" + marker + "</nobr></th>" + six + "</table>" + footer,
+        {"six anchors in the block",
+         nav + "<th><nobr>" + marker + "</nobr></th>" + six + "</table>" + footer,
          {phone, "x2", "x3", "x4", "x5", "x6"}},
         {"ten anchors in the block", marker + "</th><table>" + ten + "</table>" + footer, tenWords},
         {"two anchors: the footer is never reached",

@@ -49,9 +49,15 @@ TEST(RunPacing, TheWallsWaitDoublesAndARetryAfterIsKeptInBounds)
         std::optional<std::chrono::seconds> retryAfter;
         std::chrono::milliseconds wait;
     } cases[] = {
-        {1, std::nullopt, 5min},   {2, std::nullopt, 10min},  {3, std::nullopt, 20min},
-        {4, std::nullopt, 40min},  {1, 120s, 120s},           {3, 120s, 120s},
-        {1, 1s, 3s},               {1, 0s, 3s},               {1, 7200s, 1h},
+        {1, std::nullopt, 5min},
+        {2, std::nullopt, 10min},
+        {3, std::nullopt, 20min},
+        {4, std::nullopt, 40min},
+        {1, 120s, 120s},
+        {3, 120s, 120s},
+        {1, 1s, 3s},
+        {1, 0s, 3s},
+        {1, 7200s, 1h},
     };
     for (const auto& c : cases)
         EXPECT_EQ(wallPause(pacing, c.wallInRow, c.retryAfter), c.wait)
@@ -60,10 +66,10 @@ TEST(RunPacing, TheWallsWaitDoublesAndARetryAfterIsKeptInBounds)
 
 TEST(RunPacing, TheWallsStatusCountsDownInMinutesAndSeconds)
 {
-    EXPECT_EQ(wallWaitStatus(299s, 1), concatTexts(gbk::WaitingAtWall, "04:59", gbk::WaitingAtWallRetry, "1",
-                                                   gbk::WaitingAtWallCount));
-    EXPECT_EQ(wallWaitStatus(3600s, 4), concatTexts(gbk::WaitingAtWall, "60:00", gbk::WaitingAtWallRetry, "4",
-                                                    gbk::WaitingAtWallCount));
+    EXPECT_EQ(wallWaitStatus(299s, 1),
+              concatTexts(gbk::WaitingAtWall, "04:59", gbk::WaitingAtWallRetry, "1", gbk::WaitingAtWallCount));
+    EXPECT_EQ(wallWaitStatus(3600s, 4),
+              concatTexts(gbk::WaitingAtWall, "60:00", gbk::WaitingAtWallRetry, "4", gbk::WaitingAtWallCount));
 }
 
 // An engine that answers the n-th request with the n-th answer of a script
@@ -146,9 +152,8 @@ public:
         for (const Text& status : recorded()) {
             if (!status.starts_with(gbk::WaitingAtWall))
                 continue;
-            const int wall = std::atoi(status.substr(status.find(gbk::WaitingAtWallRetry) +
-                                                     gbk::WaitingAtWallRetry.size())
-                                           .c_str());
+            const int wall =
+                std::atoi(status.substr(status.find(gbk::WaitingAtWallRetry) + gbk::WaitingAtWallRetry.size()).c_str());
             if (begun.empty() || wall != lastWall)
                 begun.push_back(status);
             lastWall = wall;
@@ -202,9 +207,9 @@ TEST(PacedRuns, WallsInARowWaitLongerAndTheFifthStopsTheRun)
     ScriptedEngine engine("PWWPWWWWWP");
     PacedRun run;
     run.run(engine, {0ms, 5min});
-    EXPECT_EQ(run.wallWaitsBegun(), (std::vector<Text>{countdown("05:00", 1), countdown("10:00", 2),
-                                                       countdown("05:00", 1), countdown("10:00", 2),
-                                                       countdown("20:00", 3), countdown("40:00", 4)}));
+    EXPECT_EQ(run.wallWaitsBegun(),
+              (std::vector<Text>{countdown("05:00", 1), countdown("10:00", 2), countdown("05:00", 1),
+                                 countdown("10:00", 2), countdown("20:00", 3), countdown("40:00", 4)}));
     EXPECT_EQ(run.status(), gbk::StatusVerificationDemanded);
     // No run goes any more, and 按钮1 says so.
     EXPECT_EQ(run.startCaption(), gbk::StartButtonCaption);

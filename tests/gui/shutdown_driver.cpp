@@ -88,8 +88,8 @@ test::FaultServer::Script answerWithAPathologicalPage()
         page.reserve(PageSize + 3);
         while (page.size() < PageSize)
             page += "<a ";
-        connection.send("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                        std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+        connection.send("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size()) +
+                        "\r\nConnection: close\r\n\r\n" + page);
         connection.endSending();
         connection.waitForClientClose();
         say("page fetched");

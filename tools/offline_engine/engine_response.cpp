@@ -231,8 +231,8 @@ EngineResponse respond(const KeywordGraph& graph, std::string_view requestHead, 
     if (options.nulAt)
         body.insert(std::min(*options.nulAt, body.size()), 1, '\0');
 
-    const bool misbehaving = options.contentLengthValue || !options.sendContentLength || options.endlessBody ||
-                             options.breakAfter;
+    const bool misbehaving =
+        options.contentLengthValue || !options.sendContentLength || options.endlessBody || options.breakAfter;
     if (!misbehaving)
         return wholeAnswer(status, contentType, std::move(body), requestHead, cookieHeader);
 

@@ -41,10 +41,10 @@ std::string verificationLocation(std::uint16_t port, std::string_view requestUrl
 std::string verificationLocationV2(std::uint16_t port, std::string_view requestUrl)
 {
     return "http://127.0.0.1:" + std::to_string(port) + std::string(VerificationPathV2) +
-           "?&logid=" + std::to_string(pageHash("tuxing", "logid") % 10000000000ULL) + "&ak=" +
-           pageHex("tuxing", "ak", 16) + pageHex("tuxing", "ak2", 16) + "&backurl=" + percentEncoded(requestUrl) +
-           "&ext=" + pageHex("tuxing", "ext", 24) + "&signature=" + pageHex("tuxing", "signature", 16) +
-           "&timestamp=1765500000";
+           "?&logid=" + std::to_string(pageHash("tuxing", "logid") % 10000000000ULL) +
+           "&ak=" + pageHex("tuxing", "ak", 16) + pageHex("tuxing", "ak2", 16) +
+           "&backurl=" + percentEncoded(requestUrl) + "&ext=" + pageHex("tuxing", "ext", 24) +
+           "&signature=" + pageHex("tuxing", "signature", 16) + "&timestamp=1765500000";
 }
 
 std::string verificationLink(std::uint16_t port)
