@@ -11,12 +11,7 @@ namespace kw {
 // The click handler of FilterWindow's 按钮1 (GUI thread).
 void exportText(FormModel& form, WindowRef filterWindow);
 
-// Writes all of data to the file named as the system names it, creating it
-// or replacing it whole: the data goes to a new file in the same folder,
-// flushed to the disk, which then takes the name in one step, so that a
-// failure at any point leaves the old file as it was and no partial file
-// behind. On failure returns false and, when asked, the system's reason
-// (GBK).
+// writeFileAs, creating the file or replacing it whole.
 bool writeFile(std::string_view path, const Bytes& data, std::string* reason = nullptr);
 
 } // namespace kw

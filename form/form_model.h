@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,7 +45,9 @@ enum class Control {
 };
 
 enum class TextProperty { text, caption, fileName };
-enum class FlagProperty { visible, disabled };
+// readOnly: an edit box that shows its text, lets it be selected and
+// copied, and takes no edit.
+enum class FlagProperty { visible, disabled, readOnly };
 
 enum class MenuItem { 菜单, 隐藏, 显示, 退出 };
 
@@ -120,6 +123,13 @@ public:
     // A message box owned by the window (GUI thread): the caption, the text,
     // the warning icon and one OK button; returns when the user has read it.
     virtual void showMessage(WindowRef owner, std::string_view caption, std::string_view text) = 0;
+
+    // A question box owned by the window (GUI thread): the caption, the
+    // text, the question icon and the buttons in order, the first of them
+    // the default. Returns the index of the button chosen, or nullopt when
+    // the box was closed without a choice.
+    virtual std::optional<std::size_t> askQuestion(WindowRef owner, std::string_view caption, std::string_view text,
+                                                   std::span<const std::string_view> buttons) = 0;
 
     // The current loading of the window, or 0 when it is not loaded.
     virtual std::uint64_t loadedInstance(Window window) = 0;

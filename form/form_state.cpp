@@ -135,13 +135,26 @@ std::optional<std::string> FormState::filePath(WindowRef window, Control dialog)
     return state->chosenPath ? *state->chosenPath : gbkToSystem(state->text);
 }
 
+bool& FormState::flagOf(ControlState& state, FlagProperty property)
+{
+    switch (property) {
+    case FlagProperty::visible:
+        return state.visible;
+    case FlagProperty::disabled:
+        return state.disabled;
+    case FlagProperty::readOnly:
+        break;
+    }
+    return state.readOnly;
+}
+
 std::optional<bool> FormState::readFlag(WindowRef window, Control control, FlagProperty property)
 {
     std::lock_guard lock(mutex_);
-    const ControlState* state = findLocked(window, control);
+    ControlState* state = findLocked(window, control);
     if (!state)
         return std::nullopt;
-    return property == FlagProperty::visible ? state->visible : state->disabled;
+    return flagOf(*state, property);
 }
 
 bool FormState::writeFlag(WindowRef window, Control control, FlagProperty property, bool value)
@@ -150,7 +163,7 @@ bool FormState::writeFlag(WindowRef window, Control control, FlagProperty proper
     ControlState* state = findLocked(window, control);
     if (!state)
         return false;
-    (property == FlagProperty::visible ? state->visible : state->disabled) = value;
+    flagOf(*state, property) = value;
     return true;
 }
 

@@ -129,6 +129,7 @@ private:
         std::uint64_t version = 0;
         bool visible = true;
         bool disabled = false;
+        bool readOnly = false;
         bool appendable = false;
         // From the user's edit until refresh: the display holds the text.
         bool displayHoldsText = false;
@@ -147,6 +148,7 @@ private:
     };
 
     ControlState* findLocked(WindowRef window, Control control);
+    static bool& flagOf(ControlState& state, FlagProperty property);
     TextChange writeTextLocked(WindowRef window, Control control, std::string_view value);
     DisplayChange* changeLocked(WindowRef window, Control control);
     bool wakeLocked();

@@ -58,9 +58,28 @@ void MainWindowView::lockResults()
     form_.writeProperty(window_, Control::编辑框2, FlagProperty::disabled, true);
 }
 
+void MainWindowView::restResults()
+{
+    form_.writeProperty(window_, Control::编辑框2, FlagProperty::disabled, false);
+    form_.writeProperty(window_, Control::编辑框2, FlagProperty::readOnly, true);
+}
+
 void MainWindowView::unlockResults()
 {
     form_.writeProperty(window_, Control::编辑框2, FlagProperty::disabled, false);
+    form_.writeProperty(window_, Control::编辑框2, FlagProperty::readOnly, false);
+}
+
+bool MainWindowView::stillLoaded()
+{
+    return window_.instance != 0 && form_.loadedInstance(Window::MainWindow) == window_.instance;
+}
+
+void MainWindowView::restoreRun(std::string_view seed, std::string_view requiredText, std::string_view results)
+{
+    form_.writeProperty(window_, Control::编辑框1, TextProperty::text, seed);
+    form_.writeProperty(window_, Control::编辑框3, TextProperty::text, requiredText);
+    form_.writeProperty(window_, Control::编辑框2, TextProperty::text, results);
 }
 
 std::optional<VersionedText> MainWindowView::resultsIfChanged(std::uint64_t knownVersion)

@@ -29,14 +29,21 @@ public:
     // --- a mining run ---------------------------------------------------
     Text seed();         // 编辑框1
     Text requiredText(); // 编辑框3 (关键词中必须包含)
+    // A kept run brought back: its seed, required text and result box.
+    void restoreRun(std::string_view seed, std::string_view requiredText, std::string_view results);
     // The pause button is the run's stop flag: "停止挖掘" while a run may go
     // on, "继续挖掘" once the user has paused it.
     bool runMayGoOn();
     bool pausedByUser();
     void showStatus(std::string_view status); // 标签1
-    // The result box 编辑框2: the user cannot edit it while a run adds to it.
+    // The result box 编辑框2: the user cannot edit it while a run adds to
+    // it; while a run rests, it can be read, selected and copied, not
+    // edited.
     void lockResults();
+    void restResults();
     void unlockResults();
+    // Whether this loading of MainWindow is still there.
+    bool stillLoaded();
     std::optional<VersionedText> resultsIfChanged(std::uint64_t knownVersion);
     void appendResult(std::string_view line);
 

@@ -27,6 +27,8 @@ public:
     // Shows the bytes after what it shows (see appendedToDisplay). Only
     // edit boxes take appended text; false for the others.
     virtual bool appendText(std::string_view, bool /*completesLineBreak*/) { return false; }
+    // Only edit boxes can be read-only; the others ignore it.
+    virtual void makeReadOnly(bool) {}
 
     // Edit boxes report the user's input: beforeInput before an input event
     // that may change the text is handled (so that the box can first show
@@ -63,6 +65,7 @@ public:
     Text readText() const override;
     void writeText(std::string_view bytes) override;
     bool appendText(std::string_view bytes, bool completesLineBreak) override;
+    void makeReadOnly(bool readOnly) override { setReadOnly(readOnly); }
 };
 
 // A multi-line edit box: wraps at its width, vertical scroll bar only, Tab
@@ -76,6 +79,7 @@ public:
     // view, then the text inserted without an undo record. Works on a
     // disabled box.
     bool appendText(std::string_view bytes, bool completesLineBreak) override;
+    void makeReadOnly(bool readOnly) override { setReadOnly(readOnly); }
 
 private:
     bool programChanging_ = false; // textChanged from the program's own change is no user edit

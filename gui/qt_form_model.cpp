@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <limits>
 
@@ -179,10 +180,18 @@ void QtFormModel::writeProperty(WindowRef window, Control control, FlagProperty 
             return;
         }
         if (QWidget* widget = loading.widget->controlWidget(control)) {
-            if (property == FlagProperty::visible)
+            switch (property) {
+            case FlagProperty::visible:
                 widget->setVisible(value);
-            else
+                break;
+            case FlagProperty::disabled:
                 widget->setEnabled(!value);
+                break;
+            case FlagProperty::readOnly:
+                if (EdgeControl* box = loading.widget->textControl(control))
+                    box->makeReadOnly(value);
+                break;
+            }
         }
     });
 }
@@ -346,6 +355,34 @@ void QtFormModel::showMessage(WindowRef owner, std::string_view caption, std::st
         messageSeam_.arm(box);
         box.exec();
     });
+}
+
+std::optional<std::size_t> QtFormModel::askQuestion(WindowRef owner, std::string_view caption, std::string_view text,
+                                                    std::span<const std::string_view> buttons)
+{
+    std::optional<std::size_t> answer;
+    queue_.run([&] {
+        showChanges(true);
+        Loading* loading = find(owner);
+        QMessageBox box(QMessageBox::Question, gbkToDisplay(caption, LineBreaks::single),
+                        gbkToDisplay(text, LineBreaks::multi), QMessageBox::NoButton,
+                        loading ? loading->widget.get() : nullptr);
+        box.setTextFormat(Qt::PlainText);
+        box.setWindowModality(loading ? Qt::WindowModal : Qt::ApplicationModal);
+        std::vector<QPushButton*> shown;
+        for (const std::string_view button : buttons)
+            shown.push_back(box.addButton(gbkToDisplay(button, LineBreaks::single),
+                                          shown.empty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole));
+        if (!shown.empty())
+            box.setDefaultButton(shown.front());
+        messageSeam_.arm(box);
+        box.exec();
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (box.clickedButton() == shown[i])
+                answer = i;
+        }
+    });
+    return answer;
 }
 
 void QtFormModel::shutdown()

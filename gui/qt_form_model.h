@@ -62,6 +62,8 @@ public:
     bool showFileDialog(WindowRef window, Control dialog) override;
     std::string readFilePath(WindowRef window, Control dialog) override;
     void showMessage(WindowRef owner, std::string_view caption, std::string_view text) override;
+    std::optional<std::size_t> askQuestion(WindowRef owner, std::string_view caption, std::string_view text,
+                                           std::span<const std::string_view> buttons) override;
     std::uint64_t loadedInstance(Window window) override;
 
     // --- GUI thread --------------------------------------------------------

@@ -8,16 +8,48 @@
 #include "runtime/globals.h"
 #include "text/gbk_texts.h"
 
+#include <array>
+
 namespace kw {
 
 Procedures Procedures::real()
 {
-    return {MiningRun, ResultFilter, kw::exportText, SearchUrlPrefix};
+    return {MiningRun, ResultFilter, kw::exportText, SearchUrlPrefix, {}, {}, nullptr};
 }
 
 ProgramHandlers::ProgramHandlers(FormModel& form, Workers& workers, Procedures procedures, TrayHost* tray)
     : form_(form), workers_(workers), procedures_(std::move(procedures)), tray_(tray)
 {
+    if (!procedures_.runFile.empty())
+        keeper_.emplace(procedures_.runFile, procedures_.clock ? *procedures_.clock : steadyWaitClock());
+}
+
+void ProgramHandlers::offerKeptRun()
+{
+    if (!keeper_)
+        return;
+    std::optional<SavedRun> kept = keeper_->savedRun();
+    if (!kept)
+        return;
+    const Text question =
+        concatTexts(gbk::KeptRunSeed, kept->seed, gbk::KeptRunCountOpen,
+                    intToText(static_cast<std::int32_t>(keywordsInBox(kept->resultBox))), gbk::KeptRunCountClose,
+                    LineBreak, gbk::KeptRunQuestion);
+    constexpr std::array buttons{gbk::GoOnButton, gbk::GiveUpButton};
+    const std::optional<std::size_t> answer = form_.askQuestion(Window::MainWindow, gbk::KeptRunCaption, question, buttons);
+    if (answer == 1)
+        keeper_->forget();
+    if (answer != 0)
+        return;
+    MainWindowView window = MainWindowView::currentLoading(form_);
+    window.restoreRun(kept->seed, kept->requiredText, kept->resultBox);
+    TextList keywords;
+    for (const Text& keyword : kept->keywords)
+        keywords.append(keyword);
+    globals().KeywordList = std::move(keywords);
+    runState_ = std::move(kept->state);
+    startRun(true);
+    window.showMiningStarted();
 }
 
 void ProgramHandlers::formCreated(Window window, std::uint64_t instance)
@@ -94,8 +126,10 @@ void ProgramHandlers::startRun(bool goOn)
     workers_.startMining([this, goOn](std::stop_token stop) {
         MiningRunContext context{form_, globals(), procedures_.searchUrlPrefix, engine_, stop, &pauseSignal_};
         context.pacing = procedures_.pacing;
+        context.clock = procedures_.clock;
         context.state = &runState_;
         context.goOn = goOn;
+        context.keeper = keeper_ ? &*keeper_ : nullptr;
         procedures_.miningRun(context);
     });
 }

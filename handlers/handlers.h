@@ -10,7 +10,9 @@
 #include "runtime/pause_signal.h"
 #include "runtime/workers.h"
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace kw {
@@ -25,6 +27,11 @@ struct Procedures {
     // How the mining runs pace themselves: not at all unless the program
     // sets it.
     RunPacing pacing{};
+    // Where the program keeps its run so that it survives the program;
+    // empty: runs are not kept.
+    std::filesystem::path runFile;
+    // What the runs and their keeping wait by; the steady clock when none.
+    WaitClock* clock = nullptr;
 
     // MiningRun, ResultFilter, exportText and SearchUrlPrefix.
     static Procedures real();
@@ -54,6 +61,11 @@ public:
     void startFilterPass(std::uint64_t filterWindowInstance);
     // FilterWindow's 按钮1.
     void exportText();
+    // At the program's start, once MainWindow is there: a run kept from
+    // before that had not ended is offered back (继续: it goes on at once
+    // from where it was; 放弃: it is gone; the box closed: it is offered
+    // again at the next start).
+    void offerKeptRun();
     // MainWindow's creation: the program icon with the tip "zaror".
     void installTrayIcon();
     // Code 3 (right button) opens the tray menu; 1 and 2 do nothing.
@@ -76,6 +88,7 @@ private:
     PauseSignal pauseSignal_;
     // Where the program's runs stand; touched by one run at a time.
     RunState runState_;
+    std::optional<RunKeeper> keeper_;
 };
 
 } // namespace kw

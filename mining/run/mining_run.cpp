@@ -39,6 +39,34 @@ Text finalStatus(std::string_view state, std::int32_t failedFetches)
     return concatTexts(state, gbk::FailedFetchesOpen, intToText(failedFetches), gbk::FailedFetchesClose);
 }
 
+// Tells the keeper, if any, where the run stands whenever it leaves: a run
+// that ended leaves nothing to go on from; any other (paused, stopped at
+// the wall, cut off by the program's end) is written at once.
+class KeptOnLeaving {
+public:
+    KeptOnLeaving(RunKeeper* keeper, const RunState& state) : keeper_(keeper), state_(state) {}
+    ~KeptOnLeaving()
+    {
+        if (!keeper_)
+            return;
+        if (ended_) {
+            keeper_->ended();
+            return;
+        }
+        keeper_->moved(state_);
+        keeper_->saveNow();
+    }
+    KeptOnLeaving(const KeptOnLeaving&) = delete;
+    KeptOnLeaving& operator=(const KeptOnLeaving&) = delete;
+
+    void runEnded() { ended_ = true; }
+
+private:
+    RunKeeper* keeper_;
+    const RunState& state_;
+    bool ended_ = false;
+};
+
 } // namespace
 
 void MiningRun(const MiningRunContext& context)
@@ -64,6 +92,11 @@ void MiningRun(const MiningRunContext& context)
     state.resting = false;
     window.lockResults();
     window.showMiningStarted();
+    RunKeeper* const keeper = context.keeper;
+    if (keeper)
+        keeper->begin(SavedRun{window.seed(), window.requiredText(), window.results(), globals.KeywordList.members(),
+                               state});
+    KeptOnLeaving kept(keeper, state);
 
     ResultBox resultBox(window);
     const SearchAddress address(context.searchUrlPrefix);
@@ -116,6 +149,10 @@ void MiningRun(const MiningRunContext& context)
                 verificationDemanded = true;
                 break;
             }
+            if (keeper) {
+                keeper->moved(state);
+                keeper->saveNow();
+            }
             const bool waited = waitAtWall(clock, wallPause(context.pacing, state.wallsInRow, answer.retryAfter),
                                            state.wallsInRow, window, interrupt.get_token());
             if (!waited && context.stop.stop_requested())
@@ -146,6 +183,8 @@ void MiningRun(const MiningRunContext& context)
                 continue;
             listAppend(globals.KeywordList, candidate);
             resultBox.append(candidate);
+            if (keeper)
+                keeper->accepted(candidate);
         }
 
         // Every member is searched for, the last one included; then the
@@ -160,14 +199,21 @@ void MiningRun(const MiningRunContext& context)
         } else {
             break;
         }
+        if (keeper)
+            keeper->moved(state);
     }
 
+    // A window closed under the run ends the program: the run is kept as
+    // it stands.
+    if (!window.stillLoaded())
+        return;
     // 按钮1 says 挖掘中 only while a run goes.
     window.showMiningEnded();
     // Stopped at the wall, the run rests as a paused one does: the result
-    // box stays disabled, and 按钮2 offers to go on from here.
+    // box can be read but not edited, and 按钮2 offers to go on from here.
     if (verificationDemanded) {
         state.resting = true;
+        window.restResults();
         window.showPaused();
         window.showStatus(finalStatus(gbk::StatusVerificationDemanded, state.failedFetches));
         return;
@@ -175,8 +221,12 @@ void MiningRun(const MiningRunContext& context)
     const bool paused = window.pausedByUser() && state.iteration <= IterationLimit;
     state.resting = paused;
     window.showStatus(finalStatus(paused ? gbk::StatusPaused : gbk::StatusFinished, state.failedFetches));
-    if (!paused)
+    if (paused) {
+        window.restResults();
+    } else {
         window.unlockResults();
+        kept.runEnded();
+    }
 }
 
 } // namespace kw

@@ -8,6 +8,7 @@
 #include "form/form_model.h"
 #include "mining/engine/engine_session.h"
 #include "mining/engine/fetch.h"
+#include "mining/run/run_keeper.h"
 #include "mining/run/run_pacing.h"
 #include "mining/run/run_state.h"
 #include "runtime/globals.h"
@@ -45,6 +46,9 @@ struct MiningRunContext {
     // Go on from where the state rests instead of starting anew; a run told
     // so when nothing rests does nothing.
     bool goOn = false;
+    // Keeps the run on the disk so that it survives the program; none in
+    // runs that are not kept.
+    RunKeeper* keeper = nullptr;
 };
 
 void MiningRun(const MiningRunContext& context);

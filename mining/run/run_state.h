@@ -28,6 +28,8 @@ struct RunState {
     int wallsInRow = 0;
     // Paused, or stopped at the wall: a run can go on from here.
     bool resting = false;
+
+    friend bool operator==(const RunState&, const RunState&) = default;
 };
 
 } // namespace kw

@@ -321,6 +321,12 @@ protected:
     Text status() { return form.readProperty(Window::MainWindow, Control::标签1, TextProperty::caption); }
     Text resultBox() { return form.readProperty(Window::MainWindow, Control::编辑框2, TextProperty::text); }
     bool resultBoxDisabled() { return form.readProperty(Window::MainWindow, Control::编辑框2, FlagProperty::disabled); }
+    // A run that rests leaves its box to be read, selected and copied, not
+    // edited.
+    bool resultBoxResting()
+    {
+        return !resultBoxDisabled() && form.readProperty(Window::MainWindow, Control::编辑框2, FlagProperty::readOnly);
+    }
 
     static Text withFailures(std::string_view state, int count)
     {
@@ -370,7 +376,7 @@ TEST_P(HostileServerRun, GoesOnAndKeepsWhatItFound)
         expectedList.push_back(keyword + "\r\n");
     EXPECT_EQ(globals.KeywordList.members(), expectedList);
     EXPECT_EQ(status(), withFailures(gbk::StatusPaused, c.failed ? 1 : 0));
-    EXPECT_TRUE(resultBoxDisabled());
+    EXPECT_TRUE(resultBoxResting());
     EXPECT_EQ(globals.IterationCounter, 6);
     EXPECT_LE(took, c.took.most + 10s);
     if (growth) {

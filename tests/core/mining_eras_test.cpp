@@ -24,7 +24,8 @@ const std::string CRLF = "\r\n";
 struct RunResult {
     Text resultBox;
     Text status;
-    bool resultBoxDisabled = false;
+    // The box can be read but not edited, as a run that rests leaves it.
+    bool resultBoxResting = false;
     std::vector<engine::EngineRequest> requests;
 };
 
@@ -44,7 +45,8 @@ struct Program {
         const std::vector<engine::EngineRequest> all = searchEngine.requests();
         return {form.readProperty(Window::MainWindow, Control::编辑框2, TextProperty::text),
                 form.readProperty(Window::MainWindow, Control::标签1, TextProperty::caption),
-                form.readProperty(Window::MainWindow, Control::编辑框2, FlagProperty::disabled),
+                !form.readProperty(Window::MainWindow, Control::编辑框2, FlagProperty::disabled) &&
+                    form.readProperty(Window::MainWindow, Control::编辑框2, FlagProperty::readOnly),
                 {all.begin() + static_cast<std::ptrdiff_t>(requestsBefore), all.end()}};
     }
 };
@@ -200,7 +202,7 @@ TEST(MiningEras, EveryShapeOfTheWallStopsTheRunBeforeAnyFurtherRequest)
         // Four searches (the seed twice, as the engine's encoding was not
         // known yet), then the wall: the fifth request is the last.
         EXPECT_EQ(first.status, gbk::StatusVerificationDemanded) << formName;
-        EXPECT_TRUE(first.resultBoxDisabled) << formName;
+        EXPECT_TRUE(first.resultBoxResting) << formName;
         ASSERT_EQ(first.requests.size(), 5u) << formName;
         EXPECT_TRUE(first.requests.back().verification) << formName;
         // What the pages of the three keywords before the wall brought.

@@ -69,6 +69,12 @@ protected:
     }
     Text status() { return read(Control::标签1, TextProperty::caption); }
     bool resultBoxDisabled() { return form.readProperty(Window::MainWindow, Control::编辑框2, FlagProperty::disabled); }
+    // A run that rests leaves its box to be read, selected and copied, not
+    // edited.
+    bool resultBoxResting()
+    {
+        return !resultBoxDisabled() && form.readProperty(Window::MainWindow, Control::编辑框2, FlagProperty::readOnly);
+    }
     std::vector<Text> keywords() { return globals.KeywordList.members(); }
 
     // What a click on 按钮2 does during a run.
@@ -150,7 +156,7 @@ TEST_F(MiningRunTest, WalksTheListBreadthFirstFromTheSeed)
     EXPECT_EQ(globals.IterationCounter, 4);
     for (std::size_t j = 0; j < 6; ++j)
         EXPECT_EQ(globals.CandidateSlot[j], "sa" + std::string(1, static_cast<char>('a' + j)) + CRLF);
-    EXPECT_TRUE(resultBoxDisabled());
+    EXPECT_TRUE(resultBoxResting());
 }
 
 TEST_F(MiningRunTest, TheLastKeywordOfTheListIsSearchedForToo)
@@ -185,7 +191,7 @@ TEST_F(MiningRunTest, APauseDuringIterationFiveEndsItAfterItsCandidates)
     ASSERT_TRUE(form.waitUntil([this] { return status() == gbk::StatusPaused; }, 10s));
     worker.join();
 
-    EXPECT_TRUE(resultBoxDisabled());
+    EXPECT_TRUE(resultBoxResting());
     EXPECT_EQ(globals.IterationCounter, 6);
     // Iterations 2 to 5 searched the seed and members 2 to 4, and all six
     // candidates of iteration 5 were taken.
@@ -362,7 +368,7 @@ TEST_F(MiningRunTest, FailedFetchesAreCountedInTheFinalStatus)
         runWith("s");
         EXPECT_EQ(keywords().size(), 1u + 3 * 6);
         EXPECT_EQ(status(), withFailures(gbk::StatusPaused, 3));
-        EXPECT_TRUE(resultBoxDisabled());
+        EXPECT_TRUE(resultBoxResting());
     }
     {
         SCOPED_TRACE("no failure, no count");
@@ -384,7 +390,7 @@ TEST_F(MiningRunTest, ARunStartedWhilePausedEndsBeforeAnyRequest)
     EXPECT_EQ(keywords(), (std::vector<Text>{"s"}));
     EXPECT_EQ(globals.IterationCounter, 1);
     EXPECT_EQ(status(), gbk::StatusPaused);
-    EXPECT_TRUE(resultBoxDisabled());
+    EXPECT_TRUE(resultBoxResting());
 }
 
 TEST_F(MiningRunTest, ARunWithoutItsWindowDoesNothing)

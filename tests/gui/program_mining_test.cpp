@@ -12,6 +12,7 @@
 #endif
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -21,6 +22,14 @@
 using namespace kw;
 
 namespace {
+
+// A run that rests leaves its box to be read, selected and copied, not
+// edited.
+template <class Mining> bool resultBoxResting(Mining& mining)
+{
+    auto* box = qobject_cast<QPlainTextEdit*>(mining.widget(kw::Control::编辑框2));
+    return box && box->isEnabled() && box->isReadOnly();
+}
 
 QString shown(std::string_view gbkText)
 {
@@ -152,7 +161,7 @@ private slots:
                                   Text(gbk::StatusVerificationDemanded), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!test::WorkersProbe::miningActive(mining.program->workers), 10000);
         QCOMPARE(mining.engine->requestCount(), requestsBefore + 1);
-        QVERIFY(!mining.widget(Control::编辑框2)->isEnabled());
+        QVERIFY(resultBoxResting(mining));
         QCOMPARE(mining.read(Control::编辑框2), box);
         QTRY_COMPARE_WITH_TIMEOUT(test::shownCaption(mining.widget(Control::标签1)),
                                   QStringLiteral("停止（搜索引擎要求安全验证）"), 2000);
@@ -177,7 +186,7 @@ private slots:
         // The iteration under way when the caption changed was completed, and
         // no other began.
         QVERIFY(mining.engine->requestCount() <= requestsAtTheClick + 1);
-        QVERIFY(!mining.widget(Control::编辑框2)->isEnabled());
+        QVERIFY(resultBoxResting(mining));
         const TextList lines = splitText(mining.read(Control::编辑框2), "\r\n");
         QVERIFY(listCount(lines) >= 6);
         QCOMPARE(listCount(lines), listCount(globals().KeywordList) - 1);

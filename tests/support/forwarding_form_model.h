@@ -44,6 +44,11 @@ public:
     {
         inner_.showMessage(owner, caption, text);
     }
+    std::optional<std::size_t> askQuestion(WindowRef owner, std::string_view caption, std::string_view text,
+                                           std::span<const std::string_view> buttons) override
+    {
+        return inner_.askQuestion(owner, caption, text, buttons);
+    }
     std::uint64_t loadedInstance(Window window) override { return inner_.loadedInstance(window); }
 
 private:

@@ -145,6 +145,32 @@ void HeadlessFormModel::showMessage(WindowRef owner, std::string_view caption, s
     notify({Operation::message, owner.window, Control::Window, Text(text)});
 }
 
+std::optional<std::size_t> HeadlessFormModel::askQuestion(WindowRef owner, std::string_view caption,
+                                                          std::string_view text,
+                                                          std::span<const std::string_view> buttons)
+{
+    std::optional<std::size_t> answer;
+    {
+        std::lock_guard lock(mutex_);
+        questions_.push_back(Question{Text(caption), Text(text), std::vector<Text>(buttons.begin(), buttons.end())});
+        answer = questionAnswer_;
+    }
+    notify({Operation::question, owner.window, Control::Window, Text(text)});
+    return answer;
+}
+
+void HeadlessFormModel::setQuestionAnswer(std::optional<std::size_t> button)
+{
+    std::lock_guard lock(mutex_);
+    questionAnswer_ = button;
+}
+
+std::vector<HeadlessFormModel::Question> HeadlessFormModel::questions()
+{
+    std::lock_guard lock(mutex_);
+    return questions_;
+}
+
 std::vector<std::pair<Text, Text>> HeadlessFormModel::messages()
 {
     std::lock_guard lock(mutex_);

@@ -23,7 +23,7 @@ class HeadlessFormModel final : public FormModel {
 public:
     // versionCheck: a readPropertyIfChanged that found the control unchanged
     // (one that found it changed is recorded as a read).
-    enum class Operation { read, versionCheck, write, append, load, destroy, fileDialog, message };
+    enum class Operation { read, versionCheck, write, append, load, destroy, fileDialog, message, question };
     struct Record {
         Operation operation;
         Window window;
@@ -47,6 +47,8 @@ public:
     bool showFileDialog(WindowRef window, Control dialog) override;
     std::string readFilePath(WindowRef window, Control dialog) override;
     void showMessage(WindowRef owner, std::string_view caption, std::string_view text) override;
+    std::optional<std::size_t> askQuestion(WindowRef owner, std::string_view caption, std::string_view text,
+                                           std::span<const std::string_view> buttons) override;
     std::uint64_t loadedInstance(Window window) override;
 
     // --- what a user does -------------------------------------------------
@@ -74,6 +76,15 @@ public:
     std::size_t appendCount(Window window, Control editBox);
     // Message boxes shown so far, as caption and text.
     std::vector<std::pair<Text, Text>> messages();
+    // Every later question box is answered with this button; nullopt, as
+    // before the first call: closed without a choice.
+    void setQuestionAnswer(std::optional<std::size_t> button);
+    struct Question {
+        Text caption;
+        Text text;
+        std::vector<Text> buttons;
+    };
+    std::vector<Question> questions();
 
 private:
     // After every operation: wakes waitUntil, then tells the observer.
@@ -89,6 +100,8 @@ private:
     // the system names it.
     std::optional<std::pair<Text, std::string>> nextFileDialogAnswer_;
     std::vector<std::pair<Text, Text>> messages_;
+    std::optional<std::size_t> questionAnswer_;
+    std::vector<Question> questions_;
     std::function<void(const Record&)> observer_;
 };
 
