@@ -39,32 +39,37 @@ Text finalStatus(std::string_view state, std::int32_t failedFetches)
     return concatTexts(state, gbk::FailedFetchesOpen, intToText(failedFetches), gbk::FailedFetchesClose);
 }
 
-// Tells the keeper, if any, where the run stands whenever it leaves: a run
+// Tells the keeper, if any, where the run stands when it leaves: a run
 // that ended leaves nothing to go on from; any other (paused, stopped at
-// the wall, cut off by the program's end) is written at once.
+// the wall, cut off by the program's end) is written at once. Told before
+// the final status shows, so that what the user reads is already true on
+// the disk; a run that leaves early is kept as it stands.
 class KeptOnLeaving {
 public:
     KeptOnLeaving(RunKeeper* keeper, const RunState& state) : keeper_(keeper), state_(state) {}
-    ~KeptOnLeaving()
-    {
-        if (!keeper_)
-            return;
-        if (ended_) {
-            keeper_->ended();
-            return;
-        }
-        keeper_->moved(state_);
-        keeper_->saveNow();
-    }
+    ~KeptOnLeaving() { keep(); }
     KeptOnLeaving(const KeptOnLeaving&) = delete;
     KeptOnLeaving& operator=(const KeptOnLeaving&) = delete;
 
-    void runEnded() { ended_ = true; }
+    void keep()
+    {
+        if (!keeper_)
+            return;
+        keeper_->moved(state_);
+        keeper_->saveNow();
+        keeper_ = nullptr;
+    }
+    void ended()
+    {
+        if (!keeper_)
+            return;
+        keeper_->ended();
+        keeper_ = nullptr;
+    }
 
 private:
     RunKeeper* keeper_;
     const RunState& state_;
-    bool ended_ = false;
 };
 
 } // namespace
@@ -213,6 +218,7 @@ void MiningRun(const MiningRunContext& context)
     // box can be read but not edited, and 按钮2 offers to go on from here.
     if (verificationDemanded) {
         state.resting = true;
+        kept.keep();
         window.restResults();
         window.showPaused();
         window.showStatus(finalStatus(gbk::StatusVerificationDemanded, state.failedFetches));
@@ -220,13 +226,15 @@ void MiningRun(const MiningRunContext& context)
     }
     const bool paused = window.pausedByUser() && state.iteration <= IterationLimit;
     state.resting = paused;
+    if (paused)
+        kept.keep();
+    else
+        kept.ended();
     window.showStatus(finalStatus(paused ? gbk::StatusPaused : gbk::StatusFinished, state.failedFetches));
-    if (paused) {
+    if (paused)
         window.restResults();
-    } else {
+    else
         window.unlockResults();
-        kept.runEnded();
-    }
 }
 
 } // namespace kw

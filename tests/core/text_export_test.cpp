@@ -2,6 +2,7 @@
 // name the file gets, a cancelled dialog, and a failure the user is told of.
 #include "filter/text_export.h"
 
+#include "support/file_size_limit.h"
 #include "support/headless_form_model.h"
 #include "support/temporary_folder.h"
 #include "text/gbk_texts.h"
@@ -289,31 +290,7 @@ TEST(WriteFile, ReportsBytesThatCouldNotBeWritten)
     EXPECT_EQ(reason, systemReason(ENOSPC));
 }
 
-// The largest file this process may write, lowered for the life of the
-// object: a write past it fails as on a full disk (EFBIG instead of
-// ENOSPC), and no signal ends the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &before_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = before_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &before_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit before_{};
-    void (*previousHandler_)(int) = SIG_DFL;
-};
+using test::FileSizeLimit;
 
 TEST(WriteFile, AFailedWriteLeavesTheOldFileAsItWasAndNothingElse)
 {

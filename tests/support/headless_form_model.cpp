@@ -243,6 +243,10 @@ bool HeadlessFormModel::waitUntil(const std::function<bool()>& pred, std::chrono
         }
         if (pred())
             return true;
+        // The predicate's own reads count as changes: the deadline is
+        // looked at on every round, not only when nothing changed.
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::unique_lock lock(mutex_);
         if (!changed_.wait_until(lock, deadline, [&] { return generation_ != seen; }))
             return false;
