@@ -49,7 +49,7 @@ enum class TextProperty { text, caption, fileName };
 // copied, and takes no edit.
 enum class FlagProperty { visible, disabled, readOnly };
 
-enum class MenuItem { 菜单, 隐藏, 显示, 退出 };
+enum class MenuItem { 菜单, 隐藏, 显示, 设置, 退出 };
 
 // Names one loading of a window. Instance 0 means "whichever loading is
 // current"; a non-zero instance addresses only that loading, so a worker

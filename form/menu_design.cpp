@@ -12,6 +12,7 @@ constexpr std::array mainMenu{
     MenuItemDesign{MenuItem::菜单, gbk::MenuTitle, 0},
     MenuItemDesign{MenuItem::隐藏, gbk::MenuHide, 1},
     MenuItemDesign{MenuItem::显示, gbk::MenuShow, 1},
+    MenuItemDesign{MenuItem::设置, gbk::MenuSettings, 1},
     MenuItemDesign{MenuItem::退出, gbk::MenuExit, 1},
 };
 

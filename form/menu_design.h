@@ -1,5 +1,6 @@
 #pragma once
-// MainWindow's menu: the top-level item "菜单" with "隐藏", "显示", "退出".
+// MainWindow's menu: the top-level item "菜单" with "隐藏", "显示", "设置",
+// "退出".
 // The menu bar and the tray's popup are both built from this table.
 
 #include "form/form_model.h"

@@ -1,5 +1,6 @@
 // kwtool: the keyword miner's desktop program.
 
+#include "gui/program_settings.h"
 #include "gui/qt_program.h"
 #include "handlers/command_line.h"
 
@@ -29,7 +30,10 @@ int main(int argc, char* argv[])
     kw::QtProgramOptions options;
     if (read.engineAddress)
         options.procedures.searchUrlPrefix = *read.engineAddress;
-    options.procedures.pacing = kw::DefaultPacing;
+    // What the settings dialog last confirmed, unless the command line says
+    // otherwise for this start.
+    options.procedures.pacing = kw::rememberedPacing();
+    options.procedures.runFile = kw::keptRunFile();
     if (read.interval)
         options.procedures.pacing.interval = *read.interval;
     if (read.wallWait)

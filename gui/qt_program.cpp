@@ -30,6 +30,9 @@ public:
     int runEventLoop() override
     {
         loopBegan_ = true;
+        // The question about a kept run is asked from the loop, with
+        // MainWindow there behind it.
+        QTimer::singleShot(0, [this] { parts_.handlers.offerKeptRun(); });
         if (started_)
             QTimer::singleShot(0, [this] { started_(parts_); });
         return QApplication::exec();
@@ -72,6 +75,7 @@ QtProgramParts::QtProgramParts(Procedures procedures) : handlers(form, workers, 
 {
     form.setEvents(&handlers);
     tray.setEvents(&handlers);
+    handlers.setSettingsEditor(&settingsEditor);
 }
 
 QtProgramParts::~QtProgramParts()

@@ -6,6 +6,7 @@
 #include "gui/qt_fatal_presenter.h"
 #include "gui/qt_form_model.h"
 #include "gui/qt_tray_host.h"
+#include "gui/settings_dialog.h"
 #include "handlers/handlers.h"
 #include "runtime/workers.h"
 
@@ -31,12 +32,14 @@ struct QtProgramParts {
     Workers workers;
     QtFormModel form{queue};
     QtTrayHost tray;
+    QtSettingsEditor settingsEditor;
     ProgramHandlers handlers;
 };
 
 struct QtProgramOptions {
     Procedures procedures = Procedures::real();
-    // Runs on the GUI thread once the event loop has begun (test drivers).
+    // Runs on the GUI thread once the event loop has begun, after a kept
+    // run was offered (test drivers).
     std::function<void(QtProgramParts&)> started;
 };
 

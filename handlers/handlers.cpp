@@ -102,6 +102,9 @@ void ProgramHandlers::menuCommand(MenuItem item)
     case MenuItem::显示:
         showMainWindow();
         break;
+    case MenuItem::设置:
+        editSettings();
+        break;
     case MenuItem::退出:
         exitProgram();
         break;
@@ -123,9 +126,10 @@ void ProgramHandlers::startMining()
 
 void ProgramHandlers::startRun(bool goOn)
 {
-    workers_.startMining([this, goOn](std::stop_token stop) {
+    // The pacing of the moment: the settings may change while the run goes.
+    workers_.startMining([this, goOn, pacing = procedures_.pacing](std::stop_token stop) {
         MiningRunContext context{form_, globals(), procedures_.searchUrlPrefix, engine_, stop, &pauseSignal_};
-        context.pacing = procedures_.pacing;
+        context.pacing = pacing;
         context.clock = procedures_.clock;
         context.state = &runState_;
         context.goOn = goOn;
@@ -185,6 +189,14 @@ void ProgramHandlers::hideMainWindow()
 void ProgramHandlers::showMainWindow()
 {
     MainWindowView(form_, Window::MainWindow).setVisible(true);
+}
+
+void ProgramHandlers::editSettings()
+{
+    if (!settingsEditor_)
+        return;
+    if (const std::optional<RunPacing> pacing = settingsEditor_->editPacing(procedures_.pacing))
+        procedures_.pacing = *pacing;
 }
 
 void ProgramHandlers::exitProgram()

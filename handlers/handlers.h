@@ -5,6 +5,7 @@
 
 #include "filter/result_filter.h"
 #include "form/form_events.h"
+#include "handlers/settings_editor.h"
 #include "handlers/tray_icon.h"
 #include "mining/run/mining_run.h"
 #include "runtime/pause_signal.h"
@@ -72,6 +73,11 @@ public:
     void showTrayMenu(int code);
     void hideMainWindow();
     void showMainWindow();
+    // 设置: the settings dialog; what the user confirms paces the runs from
+    // the next 开始挖掘 or 继续挖掘 on.
+    void editSettings();
+    // Where 设置 shows the settings; none: 设置 does nothing.
+    void setSettingsEditor(SettingsEditor* editor) { settingsEditor_ = editor; }
     void exitProgram();
 
 private:
@@ -82,6 +88,7 @@ private:
     Workers& workers_;
     Procedures procedures_;
     TrayHost* tray_;
+    SettingsEditor* settingsEditor_ = nullptr;
     // What the program's runs learn about the search engine, for as long as
     // the program lives.
     EngineSession engine_;

@@ -179,7 +179,7 @@ TEST(TrayIcon, PopupShowsTheEntriesOfTheItemAtTheCursor)
     EXPECT_EQ(popupTrayMenu(tray, mainWindowMenu(), MenuItem::菜单), MenuItem::显示);
     ASSERT_EQ(tray.popups.size(), 1u);
     EXPECT_EQ(tray.popups[0].topRight, (ScreenPoint{95, 195}));
-    ASSERT_EQ(tray.popups[0].entries.size(), 3u);
+    ASSERT_EQ(tray.popups[0].entries.size(), 4u);
 
     // An item without entries shows nothing.
     EXPECT_EQ(popupTrayMenu(tray, mainWindowMenu(), MenuItem::退出), std::nullopt);

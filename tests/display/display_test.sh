@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real kwtool on an X server (Xvfb) with a notification area (trayer):
 # window title, size and place, the tray icon embedded in the tray, its
-# right-click menu with its three entries, FilterWindow opened by a click on
+# right-click menu with its four entries, FilterWindow opened by a click on
 # 过滤, and "退出" ending the process with exit code 0. Screenshots of both
 # windows and of the tray menu go to the artifacts folder.
 #
@@ -35,7 +35,8 @@ layout=$("$probe")
 read -r filter_x filter_y <<<"$(awk '$1 == "filter" {print $2 + int($4 / 2), $3 + int($5 / 2)}' <<<"$layout")"
 
 # Started from another folder than its own.
-(cd "$work" && exec "$kwtool") >"$work/kwtool.log" 2>&1 &
+# Its settings and its kept run in the test's folder, not the user's.
+(cd "$work" && XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" exec "$kwtool") >"$work/kwtool.log" 2>&1 &
 kwtool_pid=$!
 pids+=($kwtool_pid)
 
@@ -123,7 +124,7 @@ open_tray_menu() {
     [ $((popup_x + popup_w)) = $((x - 5)) ] || fail "the menu's right edge is not 5 pixels left of the cursor"
     [ "$popup_y" = $((y - 5)) ] || fail "the menu's top is not 5 pixels above the cursor"
 }
-# Chooses the entry at a position (1 隐藏, 2 显示, 3 退出) with the keyboard.
+# Chooses the entry at a position (1 隐藏, 2 显示, 3 设置, 4 退出) with the keyboard.
 choose_entry() {
     local downs=()
     for ((i = 0; i < $1; ++i)); do downs+=(Down); done
@@ -177,7 +178,7 @@ kill -0 "$kwtool_pid" || fail "closing FilterWindow ended the program"
 echo "FilterWindow closed; the program runs on"
 
 open_tray_menu
-choose_entry 3
+choose_entry 4
 status=0
 wait_for 10 bash -c "! kill -0 $kwtool_pid" || fail "退出 did not end the program"
 wait "$kwtool_pid" || status=$?

@@ -1,5 +1,5 @@
 // The tray on Qt: activation codes, the icon and its tip, and the popup at
-// the cursor with the three entries.
+// the cursor with the four entries.
 // moc cannot read the Chinese control names; it needs none of these.
 #ifndef Q_MOC_RUN
 #include "gui_support.h"
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(placed.x() + placed.width(), cursor.x() - 5);
         QCOMPARE(placed.y(), cursor.y() - 5);
         const auto shown = [](std::string_view gbk) { return gbkToDisplay(gbk, LineBreaks::single); };
-        QCOMPARE(entries, (QStringList{shown(gbk::MenuHide), shown(gbk::MenuShow), shown(gbk::MenuExit)}));
+        QCOMPARE(entries, (QStringList{shown(gbk::MenuHide), shown(gbk::MenuShow), shown(gbk::MenuSettings), shown(gbk::MenuExit)}));
         QVERIFY(!program.form.widget(Window::MainWindow)->isVisible());
         QVERIFY(program.tray.icon());
 
@@ -107,7 +107,7 @@ private slots:
         QVERIFY(form.loadWindow(Window::MainWindow, false));
         bool mainGoneWhileFilterOpen = false;
         QTimer::singleShot(0, [&] {
-            program.tray.setNextPopupHook([](QMenu& popup) { choose(popup, 2); }); // 退出
+            program.tray.setNextPopupHook([](QMenu& popup) { choose(popup, 3); }); // 退出
             program.handlers.trayNotify(3);
             QTRY_VERIFY_WITH_TIMEOUT(!form.widget(Window::MainWindow), 5000);
             mainGoneWhileFilterOpen = form.widget(Window::FilterWindow) != nullptr;
