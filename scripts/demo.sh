@@ -12,7 +12,8 @@
 # searches, as the real one does when it distrusts a client
 # (KW_DEMO_WALL_AS names its shape: page, redirect, redirect-v2,
 # bare-redirect, link, 403, 429, 503 or empty; KW_DEMO_WALL_FOR=SECONDS
-# lifts it after that long).
+# lifts it after that long). The demo keeps its settings and its run in
+# build/demo, not in the user's folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,5 +69,8 @@ else
     if [ -n "${KW_DEMO_WALL_WAIT:-}" ]; then
         program_options+=(--wall-wait "$KW_DEMO_WALL_WAIT")
     fi
-    scripts/run-program.sh "$build/kwtool" "${program_options[@]}"
+    # The demo's settings and its kept run stay in the build folder, apart
+    # from those of the program used against the real engine.
+    XDG_CONFIG_HOME="$PWD/$build/demo/config" XDG_DATA_HOME="$PWD/$build/demo/data" \
+        scripts/run-program.sh "$build/kwtool" "${program_options[@]}"
 fi

@@ -42,7 +42,7 @@ read -r -t 10 -u "$engine_output" bound_port && [ "$bound_port" = "$port" ] ||
     fail "the offline engine did not start on port $port (KW_DEMO_PORT picks another)"
 
 layout=$("$build/tests/display/kwtool_layout_probe")
-(cd "$work" && exec "$OLDPWD/$build/kwtool" --engine "http://127.0.0.1:$port/s?ie=utf-8&wd=" --interval 0) \
+(cd "$work" && XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" exec "$OLDPWD/$build/kwtool" --engine "http://127.0.0.1:$port/s?ie=utf-8&wd=" --interval 0) \
     >"$work/kwtool.log" 2>&1 &
 pids+=($!)
 
