@@ -18,6 +18,13 @@ public:
     // with it, and a filter pass filling it has nothing left to fill.
     virtual void formDestroyed(Window window) { (void)window; }
     virtual void buttonClick(Window window, Control button) = 0;
+    // The user ticked or cleared a check box; its checked flag holds the
+    // new state.
+    virtual void checkBoxToggled(Window window, Control checkBox)
+    {
+        (void)window;
+        (void)checkBox;
+    }
     virtual void menuCommand(MenuItem item) = 0;
     // 1 left button released, 2 left double-click, 3 right button released.
     virtual void trayNotify(int code) = 0;

@@ -42,12 +42,14 @@ enum class Control {
     标签6,
     分组框1,
     通用对话框1,
+    选择框1,
+    选择框2,
 };
 
 enum class TextProperty { text, caption, fileName };
 // readOnly: an edit box that shows its text, lets it be selected and
-// copied, and takes no edit.
-enum class FlagProperty { visible, disabled, readOnly };
+// copied, and takes no edit. checked: a check box's tick.
+enum class FlagProperty { visible, disabled, readOnly, checked };
 
 enum class MenuItem { 菜单, 隐藏, 显示, 设置, 退出 };
 

@@ -143,9 +143,11 @@ bool& FormState::flagOf(ControlState& state, FlagProperty property)
     case FlagProperty::disabled:
         return state.disabled;
     case FlagProperty::readOnly:
+        return state.readOnly;
+    case FlagProperty::checked:
         break;
     }
-    return state.readOnly;
+    return state.checked;
 }
 
 std::optional<bool> FormState::readFlag(WindowRef window, Control control, FlagProperty property)
@@ -195,17 +197,20 @@ std::uint64_t FormState::load(Window window)
     state.instance = nextInstance_++;
     state.disabledByModal.clear();
     const WindowDesign& design = windowDesign(window);
-    auto start = [](ControlState& control, std::string_view text, bool visible) {
+    auto start = [](ControlState& control, std::string_view text, bool visible, bool checked = false) {
         control.text.assign(text);
         ++control.version;
         control.visible = visible;
         control.disabled = false;
+        control.readOnly = false;
+        control.checked = checked;
         control.displayHoldsText = false;
         control.chosenPath.reset();
     };
     start(state.controls[Control::Window], design.caption, true);
     for (const ControlDesign& control : design.controls)
-        start(state.controls[control.name], control.designValue, control.kind != ControlKind::CommonDlg);
+        start(state.controls[control.name], control.designValue, control.kind != ControlKind::CommonDlg,
+              control.checked);
     return state.instance;
 }
 

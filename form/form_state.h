@@ -130,6 +130,7 @@ private:
         bool visible = true;
         bool disabled = false;
         bool readOnly = false;
+        bool checked = false;
         bool appendable = false;
         // From the user's edit until refresh: the display holds the text.
         bool displayHoldsText = false;

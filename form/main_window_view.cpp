@@ -48,6 +48,22 @@ bool MainWindowView::pausedByUser()
     return compareTexts(form_.readProperty(window_, Control::按钮2, TextProperty::caption), gbk::PausedCaption) == 0;
 }
 
+bool MainWindowView::relatedSearchesChecked()
+{
+    return form_.readProperty(window_, Control::选择框1, FlagProperty::checked);
+}
+
+bool MainWindowView::suggestionsChecked()
+{
+    return form_.readProperty(window_, Control::选择框2, FlagProperty::checked);
+}
+
+void MainWindowView::showSources(bool relatedSearches, bool suggestions)
+{
+    form_.writeProperty(window_, Control::选择框1, FlagProperty::checked, relatedSearches);
+    form_.writeProperty(window_, Control::选择框2, FlagProperty::checked, suggestions);
+}
+
 void MainWindowView::showStatus(std::string_view status)
 {
     form_.writeProperty(window_, Control::标签1, TextProperty::caption, status);

@@ -36,6 +36,10 @@ public:
     bool runMayGoOn();
     bool pausedByUser();
     void showStatus(std::string_view status); // 标签1
+    // The sources of keywords: 选择框1 (相关搜索) and 选择框2 (下拉联想).
+    bool relatedSearchesChecked();
+    bool suggestionsChecked();
+    void showSources(bool relatedSearches, bool suggestions);
     // The result box 编辑框2: the user cannot edit it while a run adds to
     // it; while a run rests, it can be read, selected and copied, not
     // edited.

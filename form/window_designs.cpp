@@ -21,6 +21,9 @@ constexpr std::array mainWindowControls{
     ControlDesign{标签2, Label, 分组框1, 8, 16, 96, 24, gbk::MiningOptionsHeading, false, true},
     ControlDesign{标签3, Label, 分组框1, 8, 48, 128, 16, gbk::RequiredTextCaption},
     ControlDesign{编辑框3, EditBox, 分组框1, 8, 64, 160, 24, {}},
+    // The sources of keywords, in the free row below the required text.
+    ControlDesign{选择框1, CheckBox, 分组框1, 8, 100, 96, 24, gbk::SourceRelatedCaption, false, false, true},
+    ControlDesign{选择框2, CheckBox, 分组框1, 112, 100, 96, 24, gbk::SourceSuggestCaption},
     ControlDesign{标签4, Label, 分组框1, 8, 168, 80, 24, gbk::FilterResultsHeading, false, true},
     ControlDesign{标签5, Label, 分组框1, 16, 200, 136, 16, gbk::ExcludeTextCaption},
     ControlDesign{编辑框4, EditBox, 分组框1, 8, 224, 152, 24, {}},

@@ -11,7 +11,7 @@
 
 namespace kw {
 
-enum class ControlKind { EditBox, Label, Button, GroupBox, CommonDlg };
+enum class ControlKind { EditBox, Label, Button, GroupBox, CommonDlg, CheckBox };
 
 struct ControlDesign {
     Control name;
@@ -24,6 +24,7 @@ struct ControlDesign {
     std::string_view designValue; // caption of a label or button; edit boxes start empty
     bool multiLine = false;       // multi-line edit box: wraps, vertical scroll bar only
     bool heading = false;         // red, bold "宋体", 14 px character height
+    bool checked = false;         // a check box ticked at loading
 };
 
 struct WindowDesign {

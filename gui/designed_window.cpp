@@ -6,6 +6,7 @@
 #include "handlers/program_icon.h"
 #include "text/gbk_texts.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -120,6 +121,19 @@ void DesignedWindow::buildControls()
             text = button;
             break;
         }
+        case ControlKind::CheckBox: {
+            auto* box = new CaptionCheckBox(parent);
+            box->setChecked(design.checked);
+            // Only the user's clicks: the program's own ticks come through
+            // showChecked, with the signals blocked.
+            connect(box, &QCheckBox::toggled, this, [this, name = design.name](bool checked) {
+                if (reports_.checkBoxToggled)
+                    reports_.checkBoxToggled(name, checked);
+            });
+            widget = box;
+            text = box;
+            break;
+        }
         case ControlKind::GroupBox: {
             auto* group = new CaptionGroupBox(parent);
             widget = group;
@@ -142,6 +156,14 @@ void DesignedWindow::buildControls()
             });
         widgets_[design.name] = widget;
         textControls_[design.name] = text;
+    }
+}
+
+void DesignedWindow::showChecked(Control control, bool checked)
+{
+    if (auto* box = qobject_cast<QCheckBox*>(controlWidget(control))) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(checked);
     }
 }
 

@@ -29,6 +29,8 @@ public:
         std::function<void()> beforeUserInput;
         // The user changed the text of an edit box.
         std::function<void(Control)> textEdited;
+        // The user ticked or cleared a check box.
+        std::function<void(Control, bool)> checkBoxToggled;
     };
 
     DesignedWindow(Window window, Reports reports);
@@ -48,6 +50,9 @@ public:
     void writeText(Control control, std::string_view value);
     // Shows the bytes after an edit box's text (see appendedToDisplay).
     bool appendText(Control control, std::string_view value, bool completesLineBreak);
+
+    // Ticks or clears a check box, as the program does: no report.
+    void showChecked(Control control, bool checked);
 
     // After its destruction a window reports nothing any more.
     void stopReporting() { reports_ = {}; }

@@ -191,6 +191,18 @@ void CaptionButton::writeText(std::string_view bytes)
     setText(literalAmpersands(gbkToDisplay(bytes, LineBreaks::single)));
 }
 
+// --- CaptionCheckBox ----------------------------------------------------
+
+Text CaptionCheckBox::readText() const
+{
+    return displayToGbk(QString(text()).replace(QStringLiteral("&&"), QStringLiteral("&")), LineBreaks::single);
+}
+
+void CaptionCheckBox::writeText(std::string_view bytes)
+{
+    setText(literalAmpersands(gbkToDisplay(bytes, LineBreaks::single)));
+}
+
 // --- CaptionGroupBox ----------------------------------------------------
 
 CaptionGroupBox::CaptionGroupBox(QWidget* parent) : QGroupBox(parent)

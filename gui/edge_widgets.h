@@ -6,6 +6,7 @@
 
 #include "gui/gbk_edge.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -105,6 +106,14 @@ private:
 class CaptionButton final : public QPushButton, public EdgeControl {
 public:
     explicit CaptionButton(QWidget* parent);
+    Text readText() const override;
+    void writeText(std::string_view bytes) override;
+};
+
+// A check box with its caption; its tick is a flag, not text.
+class CaptionCheckBox final : public QCheckBox, public EdgeControl {
+public:
+    explicit CaptionCheckBox(QWidget* parent) : QCheckBox(parent) {}
     Text readText() const override;
     void writeText(std::string_view bytes) override;
 };

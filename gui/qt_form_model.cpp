@@ -191,6 +191,9 @@ void QtFormModel::writeProperty(WindowRef window, Control control, FlagProperty 
                 if (EdgeControl* box = loading.widget->textControl(control))
                     box->makeReadOnly(value);
                 break;
+            case FlagProperty::checked:
+                loading.widget->showChecked(control, value);
+                break;
             }
         }
     });
@@ -256,6 +259,12 @@ bool QtFormModel::loadOnGuiThread(Window window, bool modal)
         [this] { showChanges(true); },
         [this, window, instance](Control control) {
             state_.userEdited({window, instance}, control);
+        },
+        [this, window, instance](Control checkBox, bool checked) {
+            if (!state_.writeFlag({window, instance}, checkBox, FlagProperty::checked, checked))
+                return;
+            if (find({window, instance}) && events_)
+                events_->checkBoxToggled(window, checkBox);
         },
     };
     Loading& created = loadings_[window];

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libcurl4-openssl-dev zlib1g-dev ca-certificates libgtest-dev googletest
+    qt6-base-dev libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev ca-certificates libgtest-dev googletest
     fonts-noto-cjk
     xvfb xauth trayer xdotool x11-utils imagemagick python3 libx11-6
     clang libclang-rt-14-dev

@@ -1,8 +1,6 @@
 #include "mining/engine/engine_exchange.h"
 
 #include "mining/engine/verification_address.h"
-#include "mining/page/page_charset.h"
-#include "mining/page/page_reading.h"
 
 #include <algorithm>
 
@@ -13,11 +11,6 @@ namespace {
 bool holdsDoubleByteCharacters(std::string_view keyword)
 {
     return std::any_of(keyword.begin(), keyword.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-std::optional<std::string_view> viewOf(const std::optional<std::string>& text)
-{
-    return text ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 
 bool isWallStatus(int status)
@@ -31,16 +24,17 @@ constexpr std::size_t RedirectBodyLookedAt = 64 * 1024;
 
 } // namespace
 
-EngineAnswer askEngine(EngineSession& engine, const SearchAddress& address, std::string_view keyword,
+EngineAnswer askEngine(EngineSession& engine, const KeywordSource& source, std::string_view keyword,
                        std::stop_token stop, const FetchLimits& limits)
 {
     EngineAnswer answer;
-    const std::optional<TextEncoding> named = address.queryEncoding();
+    const std::optional<TextEncoding> named = source.queryEncoding();
     TextEncoding sentAs = named.value_or(engine.encoding());
     bool askedAgain = false;
     for (;;) {
-        const std::optional<RequestTarget> target = address.targetFor(keyword, sentAs);
-        const FetchResult fetched = target ? engine.client().fetch(*target, stop, limits) : FetchResult{};
+        const std::optional<RequestTarget> target = source.targetFor(keyword, sentAs);
+        const FetchResult fetched =
+            target ? engine.client().fetch(*target, stop, limits, source.manner()) : FetchResult{};
         if (stop.stop_requested())
             return answer;
         if (fetched.verificationDemanded || isWallStatus(fetched.status)) {
@@ -65,16 +59,21 @@ EngineAnswer askEngine(EngineSession& engine, const SearchAddress& address, std:
             return answer;
         }
 
-        const Text text = bytesToText(fetched.body);
-        const std::optional<TextEncoding> declared = declaredEncoding(viewOf(fetched.contentType), text);
-        PageReading reading = readResultPage(text, declared.value_or(engine.encoding()), stop);
+        SourceReading reading = source.read(fetched, engine.encoding(), stop);
         if (stop.stop_requested())
             return answer;
-        if (reading.verificationDemanded ||
-            (!reading.markerFound && body.size() < WallBodyBytes && linksVerificationAddress(body))) {
+        if (reading.wall ||
+            (!reading.recognized && body.size() < WallBodyBytes && linksVerificationAddress(body))) {
             answer.verificationDemanded = true;
             return answer;
         }
+        if (reading.failed) {
+            // Counted once, also for an answer broken off.
+            if (!fetched.failed)
+                ++answer.failedFetches;
+            return answer;
+        }
+        const std::optional<TextEncoding> declared = reading.declared;
         if (declared)
             engine.learnEncoding(*declared);
         const bool misread = !named && declared && *declared != sentAs && holdsDoubleByteCharacters(keyword);

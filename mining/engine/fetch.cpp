@@ -191,10 +191,10 @@ UrlHandle clientUrlFor(const RequestTarget& target)
     return url;
 }
 
-StringList requestHeaders()
+StringList requestHeaders(std::string_view acceptWhat)
 {
     StringList headers;
-    const std::string accept = "Accept: " + std::string(FetchAccept);
+    const std::string accept = "Accept: " + std::string(acceptWhat);
     const std::string language = "Accept-Language: " + std::string(FetchAcceptLanguage);
     for (const std::string& header : {accept, language}) {
         curl_slist* extended = curl_slist_append(headers.get(), header.c_str());
@@ -213,7 +213,8 @@ StringList requestHeaders()
 struct HttpClient::Handles {
     MultiHandle multi;
     EasyHandle easy;
-    StringList headers;
+    StringList pageHeaders;
+    StringList dataHeaders;
     UrlHandle url; // of the request in flight, which the easy handle points at
     bool ready = false;
 };
@@ -226,11 +227,12 @@ HttpClient::HttpClient(CookieJar* cookies) : cookies_(cookies), handles_(std::ma
     h.multi.reset(curl_multi_init());
     h.easy.reset(curl_easy_init());
     try {
-        h.headers = requestHeaders();
+        h.pageHeaders = requestHeaders(FetchAccept);
+        h.dataHeaders = requestHeaders(FetchAcceptData);
     } catch (const std::bad_alloc&) {
         return;
     }
-    if (!h.multi || !h.easy || !h.headers)
+    if (!h.multi || !h.easy || !h.pageHeaders || !h.dataHeaders)
         return;
     CURL* easy = h.easy.get();
     bool ok = true;
@@ -244,7 +246,6 @@ HttpClient::HttpClient(CookieJar* cookies) : cookies_(cookies), handles_(std::ma
     // stay as well, like the first request's.
     set(CURLOPT_PATH_AS_IS, 1L);
     set(CURLOPT_USERAGENT, FetchUserAgent.data());
-    set(CURLOPT_HTTPHEADER, h.headers.get());
     // Every encoding the client can decode; the body comes decoded.
     set(CURLOPT_ACCEPT_ENCODING, "");
     set(CURLOPT_FOLLOWLOCATION, 1L);
@@ -265,7 +266,8 @@ HttpClient::HttpClient(CookieJar* cookies) : cookies_(cookies), handles_(std::ma
 
 HttpClient::~HttpClient() = default;
 
-FetchResult HttpClient::fetch(const RequestTarget& target, std::stop_token stop, const FetchLimits& limits)
+FetchResult HttpClient::fetch(const RequestTarget& target, std::stop_token stop, const FetchLimits& limits,
+                              const RequestManner& manner)
 {
     const std::lock_guard lock(mutex_);
     FetchResult result;
@@ -285,6 +287,8 @@ FetchResult HttpClient::fetch(const RequestTarget& target, std::stop_token stop,
     bool ok = h.url != nullptr;
     auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK; };
     set(CURLOPT_CURLU, h.url.get());
+    set(CURLOPT_HTTPHEADER, (manner.kind == RequestManner::Kind::data ? h.dataHeaders : h.pageHeaders).get());
+    set(CURLOPT_REFERER, manner.referer.empty() ? nullptr : manner.referer.c_str());
     set(CURLOPT_HEADERDATA, &transfer);
     set(CURLOPT_WRITEDATA, &transfer);
     set(CURLOPT_MAXREDIRS, limits.largestRedirectCount);

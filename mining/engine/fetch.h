@@ -34,6 +34,20 @@ inline constexpr std::string_view FetchUserAgent =
 inline constexpr std::string_view FetchAccept =
     "text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,image/apng,*/*;q=0.8";
 inline constexpr std::string_view FetchAcceptLanguage = "zh-CN,zh;q=0.9,en;q=0.8";
+// What that browser accepts for data that a page's script asks for.
+inline constexpr std::string_view FetchAcceptData = "application/json, text/javascript, */*; q=0.01";
+
+// What a request asks for, which its headers tell the server as the
+// browser's would: a page to show, or data that the engine's own page asks
+// for from its script (with that page as the Referer).
+struct RequestManner {
+    enum class Kind { page, data };
+    Kind kind = Kind::page;
+    // Sent as the Referer when not empty.
+    std::string referer;
+
+    friend bool operator==(const RequestManner&, const RequestManner&) = default;
+};
 
 // The bounds that keep one fetch from waiting or growing without end. The
 // defaults are the program's; tests shorten them.
@@ -91,7 +105,8 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Blocks until the body has been read or the fetch has given up.
-    FetchResult fetch(const RequestTarget& target, std::stop_token stop = {}, const FetchLimits& limits = {});
+    FetchResult fetch(const RequestTarget& target, std::stop_token stop = {}, const FetchLimits& limits = {},
+                      const RequestManner& manner = {});
 
 private:
     struct Handles;

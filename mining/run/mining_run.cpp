@@ -18,12 +18,12 @@ inline constexpr std::int32_t IterationLimit = 10000;
 // home page, whose links are not related searches. The request and the
 // reading of its answer end at once when the program ends or the user
 // pauses.
-EngineAnswer answerFor(const MiningRunContext& context, const SearchAddress& address, const Text& keyword,
+EngineAnswer answerFor(const MiningRunContext& context, const KeywordSource& source, const Text& keyword,
                        std::stop_token interrupt)
 {
     if (keyword.empty())
         return EngineAnswer{};
-    return askEngine(context.engine, address, keyword, interrupt, context.fetchLimits);
+    return askEngine(context.engine, source, keyword, interrupt, context.fetchLimits);
 }
 
 Text statusLine(const Text& keyword, std::int32_t iteration, std::int32_t memberCount)
@@ -104,77 +104,19 @@ void MiningRun(const MiningRunContext& context)
     KeptOnLeaving kept(keeper, state);
 
     ResultBox resultBox(window);
-    const SearchAddress address(context.searchUrlPrefix);
+    const EngineSources sources(context.searchUrlPrefix);
+    // The sources the user chose when the run started or went on.
+    const SourceChoice choice{window.relatedSearchesChecked(), window.suggestionsChecked()};
     Text& keyword = state.keyword;
     bool verificationDemanded = false;
     WaitClock& clock = context.clock ? *context.clock : steadyWaitClock();
     std::mt19937_64 random{std::random_device{}()};
-    for (std::int32_t& i = state.iteration;; ++i) {
-        globals.IterationCounter = i;
-        if (i > IterationLimit)
-            break;
-        if (!window.runMayGoOn())
-            break;
-        // At shutdown the run ends without another word to the windows,
-        // which may be waiting for this thread to end.
-        if (context.stop.stop_requested())
-            return;
 
-        std::stop_source interrupt;
-        const std::stop_callback onExit(context.stop, [&interrupt] { interrupt.request_stop(); });
-        const std::stop_callback onPause(context.pause ? context.pause->token() : std::stop_token(),
-                                         [&interrupt] { interrupt.request_stop(); });
-        // Paused in the pause before a request or in the middle of one:
-        // what the request brought is dropped. Resumed before the run saw
-        // it, the run asks again.
-        if (!keyword.empty() && state.paceDue &&
-            !waitBeforeRequest(clock, pacePause(context.pacing.interval, random), interrupt.get_token())) {
-            if (context.stop.stop_requested())
-                return;
-            --i;
-            continue;
-        }
-        const EngineAnswer answer = answerFor(context, address, keyword, interrupt.get_token());
-        if (context.stop.stop_requested())
-            return;
-        if (interrupt.stop_requested()) {
-            --i;
-            continue;
-        }
-        state.paceDue = !keyword.empty();
-        state.failedFetches += answer.failedFetches;
-        // The engine answers every further request the same way until its
-        // wall lifts, or the user has proved to it in a browser that they
-        // are human: the run waits, longer at each wall in a row, and asks
-        // the same keyword again at once, or stops.
-        if (answer.verificationDemanded) {
-            ++state.wallsInRow;
-            if (context.pacing.wallWait <= std::chrono::milliseconds::zero() ||
-                state.wallsInRow >= WallsInARowThatStop) {
-                verificationDemanded = true;
-                break;
-            }
-            if (keeper) {
-                keeper->moved(state);
-                keeper->saveNow();
-            }
-            const bool waited = waitAtWall(clock, wallPause(context.pacing, state.wallsInRow, answer.retryAfter),
-                                           state.wallsInRow, window, interrupt.get_token());
-            if (!waited && context.stop.stop_requested())
-                return;
-            state.paceDue = false;
-            --i;
-            continue;
-        }
-        state.wallsInRow = 0;
-        if (answer.failedFetches > 0 && !state.askingRepeat && !keyword.empty())
-            state.awaitingRepeat.push_back(keyword);
-
-        window.showStatus(statusLine(keyword, i, listCount(globals.KeywordList)));
-
-        globals.CandidateSlot.resize(answer.candidates.size());
-        for (std::size_t j = 0; j < answer.candidates.size(); ++j) {
-            globals.CandidateSlot[j] = answer.candidates[j];
+    // What one answer brings joins the list and the box, in its order.
+    auto takeCandidates = [&](const RelatedSearches& candidates) {
+        globals.CandidateSlot.resize(candidates.size());
+        for (std::size_t j = 0; j < candidates.size(); ++j) {
+            globals.CandidateSlot[j] = candidates[j];
             const Text& candidate = globals.CandidateSlot[j];
             // A bare line break would be an empty line and an empty keyword.
             if (candidate == LineBreak)
@@ -191,15 +133,96 @@ void MiningRun(const MiningRunContext& context)
             if (keeper)
                 keeper->accepted(candidate);
         }
+    };
+
+    for (std::int32_t& i = state.iteration;; ++i) {
+        globals.IterationCounter = i;
+        if (i > IterationLimit)
+            break;
+        if (!window.runMayGoOn())
+            break;
+        // At shutdown the run ends without another word to the windows,
+        // which may be waiting for this thread to end.
+        if (context.stop.stop_requested())
+            return;
+
+        std::stop_source interrupt;
+        const std::stop_callback onExit(context.stop, [&interrupt] { interrupt.request_stop(); });
+        const std::stop_callback onPause(context.pause ? context.pause->token() : std::stop_token(),
+                                         [&interrupt] { interrupt.request_stop(); });
+        // The iteration asks each chosen source in turn, from the one it
+        // stands at; a repeat asks only its own. Paused in the pause before
+        // a request or in the middle of one, what the request brought is
+        // dropped, and the run goes on from that source later.
+        bool interrupted = false;
+        for (std::optional<SourceKind> kind = state.source; kind && !verificationDemanded && !interrupted;) {
+            state.source = *kind;
+            if (!state.askingRepeat && !choice.asks(*kind)) {
+                kind = nextSourceKind(*kind);
+                continue;
+            }
+            if (!keyword.empty() && state.paceDue &&
+                !waitBeforeRequest(clock, pacePause(context.pacing.interval, random), interrupt.get_token())) {
+                interrupted = true;
+                break;
+            }
+            const EngineAnswer answer = answerFor(context, sources.of(*kind), keyword, interrupt.get_token());
+            if (context.stop.stop_requested())
+                return;
+            if (interrupt.stop_requested()) {
+                interrupted = true;
+                break;
+            }
+            state.paceDue = !keyword.empty();
+            state.failedFetches += answer.failedFetches;
+            // The engine answers every further request the same way until
+            // its wall lifts, or the user has proved to it in a browser that
+            // they are human: the run waits, longer at each wall in a row,
+            // and asks the same source about the same keyword again, or
+            // stops.
+            if (answer.verificationDemanded) {
+                ++state.wallsInRow;
+                if (context.pacing.wallWait <= std::chrono::milliseconds::zero() ||
+                    state.wallsInRow >= WallsInARowThatStop) {
+                    verificationDemanded = true;
+                    break;
+                }
+                if (keeper) {
+                    keeper->moved(state);
+                    keeper->saveNow();
+                }
+                const bool waited = waitAtWall(clock, wallPause(context.pacing, state.wallsInRow, answer.retryAfter),
+                                               state.wallsInRow, window, interrupt.get_token());
+                if (!waited && context.stop.stop_requested())
+                    return;
+                state.paceDue = false;
+                interrupted = !waited;
+                continue;
+            }
+            state.wallsInRow = 0;
+            if (answer.failedFetches > 0 && !state.askingRepeat && !keyword.empty())
+                state.awaitingRepeat.push_back({keyword, *kind});
+            window.showStatus(statusLine(keyword, i, listCount(globals.KeywordList)));
+            takeCandidates(answer.candidates);
+            kind = state.askingRepeat ? std::nullopt : nextSourceKind(*kind);
+        }
+        if (verificationDemanded)
+            break;
+        if (interrupted) {
+            --i;
+            continue;
+        }
 
         // Every member is searched for, the last one included; then the
         // failed requests are made once more, and what they bring walks
         // on. Exhausted when neither is left.
+        state.source = AllSourceKinds.front();
         state.askingRepeat = listCount(globals.KeywordList) < state.place;
         if (!state.askingRepeat) {
             keyword = listMember(globals.KeywordList, state.place++);
         } else if (!state.awaitingRepeat.empty()) {
-            keyword = std::move(state.awaitingRepeat.front());
+            keyword = std::move(state.awaitingRepeat.front().keyword);
+            state.source = state.awaitingRepeat.front().source;
             state.awaitingRepeat.pop_front();
         } else {
             break;

@@ -4,6 +4,7 @@
 // The program keeps one for its runs (the handlers own it); a run alone
 // keeps its own. Only the run's thread touches it while the run goes.
 
+#include "mining/engine/keyword_sources.h"
 #include "text/text.h"
 
 #include <cstdint>
@@ -11,16 +12,28 @@
 
 namespace kw {
 
+// A request that failed, to be made once more.
+struct PendingRequest {
+    Text keyword;
+    SourceKind source = SourceKind::related;
+
+    friend bool operator==(const PendingRequest&, const PendingRequest&) = default;
+};
+
 struct RunState {
     // The keyword to search for next; empty before the first iteration.
     Text keyword;
+    // The source to ask about it next: an iteration asks each source the
+    // run asks, in order, and one broken off goes on from the one it was at.
+    SourceKind source = SourceKind::related;
     // The member of the keyword list to search for after it.
     std::int32_t place = 1;
     // The iteration that asks `keyword`.
     std::int32_t iteration = 1;
-    // Keywords whose request failed, each asked once more, in turn, when
-    // the list has run out; a repeat that fails again is not repeated.
-    std::deque<Text> awaitingRepeat;
+    // Requests that failed, each made once more, in turn, when the list
+    // has run out; a repeat that fails again is not repeated.
+    std::deque<PendingRequest> awaitingRepeat;
+    // The iteration makes a repeat: it asks only `source`.
     bool askingRepeat = false;
     std::int32_t failedFetches = 0;
     // A request was made and answered: the next one waits its pause.

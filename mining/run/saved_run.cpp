@@ -13,7 +13,7 @@ namespace {
 // Each field on a line of its own: a name, a space and a number; a text's
 // number is its length, and its bytes follow on the next line, whatever
 // they are. The last line checks every byte before it.
-constexpr std::string_view Heading = "kwtool saved run 1\n";
+constexpr std::string_view Heading = "kwtool saved run 2\n";
 constexpr std::string_view CheckName = "check";
 
 std::uint64_t fnv1a(std::string_view bytes)
@@ -37,11 +37,19 @@ public:
         number(name, bytes.size());
         out_.append(bytes).append("\n");
     }
-    void texts(std::string_view name, const auto& members)
+    void texts(std::string_view name, const std::vector<Text>& members)
     {
         number(name, members.size());
         for (const Text& member : members)
             text("", member);
+    }
+    void requests(std::string_view name, const std::deque<PendingRequest>& members)
+    {
+        number(name, members.size());
+        for (const PendingRequest& member : members) {
+            text("", member.keyword);
+            number("", static_cast<std::uint64_t>(member.source));
+        }
     }
     std::string finish()
     {
@@ -80,6 +88,27 @@ public:
         if (!take("\n"))
             return std::nullopt;
         return bytes;
+    }
+    bool requests(std::string_view name, std::deque<PendingRequest>& members)
+    {
+        const auto count = number(name);
+        if (!count || *count > rest_.size() / 6)
+            return false;
+        for (std::uint64_t i = 0; i < *count; ++i) {
+            auto keyword = text("");
+            std::optional<SourceKind> kind = keyword ? source("") : std::nullopt;
+            if (!kind)
+                return false;
+            members.push_back({std::move(*keyword), *kind});
+        }
+        return true;
+    }
+    std::optional<SourceKind> source(std::string_view name)
+    {
+        const auto read = number(name);
+        if (!read || *read >= AllSourceKinds.size())
+            return std::nullopt;
+        return AllSourceKinds[*read];
     }
     template <class Members> bool texts(std::string_view name, Members& members)
     {
@@ -129,9 +158,10 @@ Bytes savedRunBytes(const SavedRun& run)
     out.text("box", run.resultBox);
     out.texts("keywords", run.keywords);
     out.text("keyword", run.state.keyword);
+    out.number("source", static_cast<std::uint64_t>(run.state.source));
     out.number("place", static_cast<std::uint64_t>(run.state.place));
     out.number("iteration", static_cast<std::uint64_t>(run.state.iteration));
-    out.texts("repeats", run.state.awaitingRepeat);
+    out.requests("repeats", run.state.awaitingRepeat);
     out.number("asking-repeat", run.state.askingRepeat ? 1 : 0);
     out.number("failed", static_cast<std::uint64_t>(run.state.failedFetches));
     out.number("walls", static_cast<std::uint64_t>(run.state.wallsInRow));
@@ -153,8 +183,9 @@ std::optional<SavedRun> readSavedRun(std::string_view bytes)
     if (!box || !in.texts("keywords", run.keywords))
         return std::nullopt;
     auto keyword = in.text("keyword");
-    if (!keyword || !in.int32("place", state.place, 1) || !in.int32("iteration", state.iteration, 1) ||
-        !in.texts("repeats", state.awaitingRepeat) || !in.int32("asking-repeat", askingRepeat, 0) ||
+    const std::optional<SourceKind> source = keyword ? in.source("source") : std::nullopt;
+    if (!source || !in.int32("place", state.place, 1) || !in.int32("iteration", state.iteration, 1) ||
+        !in.requests("repeats", state.awaitingRepeat) || !in.int32("asking-repeat", askingRepeat, 0) ||
         askingRepeat > 1 || !in.int32("failed", state.failedFetches, 0) || !in.int32("walls", walls, 0))
         return std::nullopt;
     const std::uint64_t expected = fnv1a(bytes.substr(0, in.position(bytes)));
@@ -164,6 +195,7 @@ std::optional<SavedRun> readSavedRun(std::string_view bytes)
     run.requiredText = std::move(*required);
     run.resultBox = std::move(*box);
     state.keyword = std::move(*keyword);
+    state.source = *source;
     state.askingRepeat = askingRepeat == 1;
     state.wallsInRow = walls;
     // A run read back rests where it was kept, to go on from there.

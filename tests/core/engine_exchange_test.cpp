@@ -3,6 +3,7 @@
 // declares or, when it declares none, in the one the engine spoke last, and
 // the keyword sent in the encoding the address names.
 #include "mining/engine/engine_exchange.h"
+#include "mining/engine/related_searches_source.h"
 #include "support/engine_fixture.h"
 #include "support/fault_server.h"
 #include "support/gbk.h"
@@ -47,7 +48,7 @@ TEST(EngineExchange, APageThatDeclaresNothingIsReadInTheEnginesLastEncodingAndCh
         FaultServer server(FaultServer::answer(response("Content-Type: text/html\r\n", c.page)));
         EngineSession session;
         session.learnEncoding(c.known);
-        const EngineAnswer answer = askEngine(session, SearchAddress(server.url("/s?wd=")), "a", {}, {});
+        const EngineAnswer answer = askEngine(session, RelatedSearchesSource(SearchAddress(server.url("/s?wd="))), "a", {}, {});
         EXPECT_EQ(answer.candidates, RelatedSearches{test::gbk(u8"手机价格") + CRLF}) << c.name;
         EXPECT_EQ(session.encoding(), c.known) << c.name;
         EXPECT_EQ(server.requests().size(), 1u) << c.name;
@@ -60,7 +61,7 @@ TEST(EngineExchange, AKeywordOfAsciiAloneIsNeverAskedForTwice)
     const std::string page = undeclaredPage(reinterpret_cast<const char*>(u8"相关搜索"), "python");
     FaultServer server(FaultServer::answer(response("Content-Type: text/html; charset=utf-8\r\n", page)));
     EngineSession session;
-    const EngineAnswer answer = askEngine(session, SearchAddress(server.url("/s?wd=")), "python\r\n", {}, {});
+    const EngineAnswer answer = askEngine(session, RelatedSearchesSource(SearchAddress(server.url("/s?wd="))), "python\r\n", {}, {});
     EXPECT_EQ(answer.candidates, RelatedSearches{"python" + CRLF});
     EXPECT_EQ(session.encoding(), TextEncoding::utf8);
     EXPECT_EQ(server.requests().size(), 1u);
@@ -71,7 +72,7 @@ TEST(EngineExchange, AKeywordOf3000BytesMakesNoRequest)
     // Too long for the request line: it is a failed fetch of nothing.
     FaultServer server(FaultServer::answer("HTTP/1.0 200 OK\r\n\r\nok"));
     EngineSession session;
-    const EngineAnswer answer = askEngine(session, SearchAddress(server.url("/s?wd=")), std::string(3000, 'k'), {}, {});
+    const EngineAnswer answer = askEngine(session, RelatedSearchesSource(SearchAddress(server.url("/s?wd="))), std::string(3000, 'k'), {}, {});
     EXPECT_EQ(answer.failedFetches, 1);
     EXPECT_FALSE(answer.verificationDemanded);
     EXPECT_TRUE(answer.candidates.empty());
@@ -143,7 +144,7 @@ TEST(EngineExchange, EveryKindOfAnswerIsAPageAFailedRequestOrTheWall)
         SCOPED_TRACE(c.name);
         FaultServer server(FaultServer::answer(c.response));
         EngineSession session;
-        const EngineAnswer answer = askEngine(session, SearchAddress(server.url("/s?ie=utf-8&wd=")), "a", {}, {});
+        const EngineAnswer answer = askEngine(session, RelatedSearchesSource(SearchAddress(server.url("/s?ie=utf-8&wd="))), "a", {}, {});
         EXPECT_EQ(answer.verificationDemanded, c.kind == Kind::wall);
         EXPECT_EQ(answer.failedFetches, c.kind == Kind::failed ? 1 : 0);
         EXPECT_EQ(answer.candidates, c.kind == Kind::page ? RelatedSearches{"x" + CRLF} : RelatedSearches{});
@@ -173,7 +174,7 @@ TEST(EngineExchange, TheAddressesEncodingFromTheFirstRequestOverOneConnection)
     const SearchAddress address("http://127.0.0.1:" + std::to_string(searchEngine->port()) + "/s?ie=utf-8&wd=");
     const Text phone = test::gbk(u8"手机");
     for (const Text& keyword : {phone, phone + "价格", Text("python")}) {
-        const EngineAnswer answer = askEngine(session, address, keyword, {}, {});
+        const EngineAnswer answer = askEngine(session, RelatedSearchesSource(address), keyword, {}, {});
         EXPECT_FALSE(answer.candidates.empty());
         EXPECT_EQ(answer.failedFetches, 0);
     }

@@ -45,7 +45,8 @@ SavedRun sampleRun()
     run.state.place = 3;
     run.state.iteration = 7;
     // Bytes that the format itself uses, inside a text.
-    run.state.awaitingRepeat = {"x\r\n", std::string("\0\n7 check 1\n", 12)};
+    run.state.source = SourceKind::suggest;
+    run.state.awaitingRepeat = {{"x\r\n", SourceKind::suggest}, {std::string("\0\n7 check 1\n", 12), SourceKind::related}};
     run.state.askingRepeat = true;
     run.state.failedFetches = 2;
     run.state.wallsInRow = 1;
@@ -78,7 +79,7 @@ TEST(SavedRunBytes, OnlyAWholeUndamagedRunIsRead)
         EXPECT_FALSE(readSavedRun(damaged)) << "a bit changed at " << at;
     }
     EXPECT_FALSE(readSavedRun(whole + "\n"));
-    EXPECT_FALSE(readSavedRun("kwtool saved run 2\n" + whole.substr(whole.find('\n') + 1)));
+    EXPECT_FALSE(readSavedRun("kwtool saved run 1\n" + whole.substr(whole.find('\n') + 1)));
 }
 
 TEST(SavedRunBytes, TheKeywordsOfABoxAreItsLinesThatAreNotEmpty)

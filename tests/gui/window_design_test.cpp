@@ -8,6 +8,7 @@
 #endif
 
 #include <QFontInfo>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -163,8 +164,15 @@ private slots:
             QVERIFY2(widget->isEnabled(), name);
             QVERIFY(form->readProperty(Window(window), control.name, FlagProperty::visible));
             QVERIFY(!form->readProperty(Window(window), control.name, FlagProperty::disabled));
-            const bool focusable = control.kind == ControlKind::EditBox || control.kind == ControlKind::Button;
+            const bool focusable = control.kind == ControlKind::EditBox || control.kind == ControlKind::Button ||
+                                   control.kind == ControlKind::CheckBox;
             QCOMPARE(widget->focusPolicy() != Qt::NoFocus, focusable);
+            if (control.kind == ControlKind::CheckBox) {
+                auto* box = qobject_cast<QCheckBox*>(widget);
+                QVERIFY2(box, name);
+                QCOMPARE(box->isChecked(), control.checked);
+                QCOMPARE(form->readProperty(Window(window), control.name, FlagProperty::checked), control.checked);
+            }
             if (control.kind == ControlKind::EditBox) {
                 if (control.multiLine) {
                     auto* box = qobject_cast<QPlainTextEdit*>(widget);
@@ -179,17 +187,17 @@ private slots:
                 }
             }
         }
-        QCOMPARE(widgets, window == int(Window::MainWindow) ? 15 : 3);
+        QCOMPARE(widgets, window == int(Window::MainWindow) ? 17 : 3);
     }
 
-    void groupBoxHoldsItsNineControls()
+    void groupBoxHoldsItsElevenControls()
     {
         DesignedWindow& main = load(Window::MainWindow);
         QWidget* group = main.controlWidget(Control::分组框1);
         int members = 0;
         for (const ControlDesign& control : windowDesign(Window::MainWindow).controls)
             members += main.controlWidget(control.name) && main.controlWidget(control.name)->parentWidget() == group;
-        QCOMPARE(members, 9);
+        QCOMPARE(members, 11);
         // Its members are clipped inside it: they lie within its rectangle.
         for (QObject* child : group->children()) {
             if (auto* widget = qobject_cast<QWidget*>(child))

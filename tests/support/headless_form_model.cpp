@@ -206,6 +206,22 @@ void HeadlessFormModel::userClick(Window window, Control button)
         events->buttonClick(window, button);
 }
 
+void HeadlessFormModel::userToggle(Window window, Control checkBox)
+{
+    if (state_.readFlag(window, Control::Window, FlagProperty::disabled).value_or(true) ||
+        state_.readFlag(window, checkBox, FlagProperty::disabled).value_or(true))
+        return;
+    const bool checked = state_.readFlag(window, checkBox, FlagProperty::checked).value_or(false);
+    state_.writeFlag({window, state_.loadedInstance(window)}, checkBox, FlagProperty::checked, !checked);
+    FormEvents* events = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        events = events_;
+    }
+    if (events)
+        events->checkBoxToggled(window, checkBox);
+}
+
 void HeadlessFormModel::userClose(Window window)
 {
     destroyWindow(window);

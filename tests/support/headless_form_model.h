@@ -58,6 +58,9 @@ public:
     // Raises buttonClick on the calling thread, unless the control or its
     // window is disabled, as a real click would be ignored.
     void userClick(Window window, Control button);
+    // Ticks or clears a check box as a click on it does, unless it or its
+    // window is disabled.
+    void userToggle(Window window, Control checkBox);
     // Closes a window with its close button: restores the windows it
     // disabled and destroys it.
     void userClose(Window window);
