@@ -34,6 +34,7 @@ int main(int argc, char* argv[])
     // otherwise for this start.
     options.procedures.pacing = kw::rememberedPacing();
     options.procedures.runFile = kw::keptRunFile();
+    options.procedures.sources = read.sources.value_or(kw::rememberedSources());
     if (read.interval)
         options.procedures.pacing.interval = *read.interval;
     if (read.wallWait)

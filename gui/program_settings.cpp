@@ -12,6 +12,8 @@ namespace {
 
 constexpr auto IntervalKey = "pacing/interval";
 constexpr auto WallWaitKey = "pacing/wall-wait";
+constexpr auto RelatedKey = "sources/related-searches";
+constexpr auto SuggestKey = "sources/suggestions";
 // Longer than anyone would wait between two requests, and short of what a
 // millisecond count holds.
 constexpr double LongestSeconds = 7 * 24 * 3600;
@@ -48,6 +50,21 @@ void rememberPacing(const RunPacing& pacing)
     QSettings remembered(QSettings::NativeFormat, QSettings::UserScope, SettingsName, SettingsName);
     remembered.setValue(IntervalKey, seconds(pacing.interval));
     remembered.setValue(WallWaitKey, seconds(pacing.wallWait));
+}
+
+SourceChoice rememberedSources()
+{
+    const QSettings remembered(QSettings::NativeFormat, QSettings::UserScope, SettingsName, SettingsName);
+    const SourceChoice otherwise;
+    return {remembered.value(RelatedKey, otherwise.related).toBool(),
+            remembered.value(SuggestKey, otherwise.suggest).toBool()};
+}
+
+void rememberSources(const SourceChoice& sources)
+{
+    QSettings remembered(QSettings::NativeFormat, QSettings::UserScope, SettingsName, SettingsName);
+    remembered.setValue(RelatedKey, sources.related);
+    remembered.setValue(SuggestKey, sources.suggest);
 }
 
 std::filesystem::path keptRunFile()

@@ -5,6 +5,7 @@
 // ~/.config/kwtool/kwtool.conf), the run in the user's data folder
 // ($XDG_DATA_HOME/kwtool/run, by default ~/.local/share/kwtool/run).
 
+#include "mining/engine/keyword_sources.h"
 #include "mining/run/run_pacing.h"
 
 #include <filesystem>
@@ -15,6 +16,10 @@ namespace kw {
 // was never confirmed or cannot be read.
 RunPacing rememberedPacing();
 void rememberPacing(const RunPacing& pacing);
+
+// The sources last ticked; the related searches alone when never ticked.
+SourceChoice rememberedSources();
+void rememberSources(const SourceChoice& sources);
 
 std::filesystem::path keptRunFile();
 

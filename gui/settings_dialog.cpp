@@ -42,6 +42,11 @@ std::chrono::milliseconds millisecondsOf(const QDoubleSpinBox& box)
 
 } // namespace
 
+void QtSettingsEditor::rememberSources(const SourceChoice& sources)
+{
+    kw::rememberSources(sources);
+}
+
 std::optional<RunPacing> QtSettingsEditor::editPacing(const RunPacing& current)
 {
     QDialog dialog(QApplication::activeWindow());

@@ -13,6 +13,7 @@ namespace kw {
 class QtSettingsEditor final : public SettingsEditor {
 public:
     std::optional<RunPacing> editPacing(const RunPacing& current) override;
+    void rememberSources(const SourceChoice& sources) override;
 
     // Test seam: called with the dialog once it is shown.
     void setNextShownHook(NextShownHook<QDialog>::Hook hook) { shown_.setNext(std::move(hook)); }

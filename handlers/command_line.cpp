@@ -21,6 +21,24 @@ std::optional<std::chrono::milliseconds> secondsOf(const std::string& text)
     return std::chrono::milliseconds(static_cast<long long>(std::llround(seconds * 1000)));
 }
 
+// "related", "suggest" or both, separated by a comma, each once.
+std::optional<SourceChoice> sourcesOf(const std::string& text)
+{
+    SourceChoice chosen{false, false};
+    std::string_view rest = text;
+    while (true) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view name = rest.substr(0, comma);
+        bool& source = name == "related" ? chosen.related : chosen.suggest;
+        if ((name != "related" && name != "suggest") || source)
+            return std::nullopt;
+        source = true;
+        if (comma == std::string_view::npos)
+            return chosen;
+        rest.remove_prefix(comma + 1);
+    }
+}
+
 bool isEngineAddress(const std::string& address)
 {
     return (address.starts_with("http://") || address.starts_with("https://")) &&
@@ -42,6 +60,10 @@ std::string commandLineHelp()
            "                       0: none)\n"
            "  --wall-wait SECONDS  wait at the engine's first wall of a row, doubled for each\n"
            "                       wall after it (default 300; 0: stop at the first wall)\n"
+           "  --sources LIST       the sources of keywords: related (the related searches of\n"
+           "                       each result page), suggest (the search box's suggestions)\n"
+           "                       or related,suggest (default: as last ticked; at first,\n"
+           "                       related)\n"
            "  --help               print this help and exit\n"
            "  --version            print the version and exit\n"
            "\n"
@@ -60,7 +82,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments, std::stri
             return ProgramAnswer{commandLineHelp()};
         if (option == "--version")
             return ProgramAnswer{"kwtool " + std::string(version) + "\n"};
-        if (option != "--engine" && option != "--interval" && option != "--wall-wait")
+        if (option != "--engine" && option != "--interval" && option != "--wall-wait" && option != "--sources")
             return ProgramUsageError{"kwtool: unknown option " + option + "\nTry 'kwtool --help'.\n"};
         if (i + 1 >= arguments.size())
             return ProgramUsageError{"kwtool: " + option + " wants a value\nTry 'kwtool --help'.\n"};
@@ -70,6 +92,13 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments, std::stri
                 return ProgramUsageError{"kwtool: --engine wants an http:// or https:// address, not '" + value +
                                          "'\n"};
             read.engineAddress = value;
+            continue;
+        }
+        if (option == "--sources") {
+            read.sources = sourcesOf(value);
+            if (!read.sources)
+                return ProgramUsageError{"kwtool: --sources wants related, suggest or related,suggest, not '" + value +
+                                         "'\n"};
             continue;
         }
         const std::optional<std::chrono::milliseconds> seconds = secondsOf(value);

@@ -2,6 +2,7 @@
 // What the program is told on its command line: the engine to ask, and how
 // it paces itself against it, for this start only.
 
+#include "mining/engine/keyword_sources.h"
 #include "mining/run/run_pacing.h"
 
 #include <optional>
@@ -17,6 +18,7 @@ struct ProgramArguments {
     std::optional<std::string> engineAddress;
     std::optional<std::chrono::milliseconds> interval;
     std::optional<std::chrono::milliseconds> wallWait;
+    std::optional<SourceChoice> sources;
 };
 
 // The program is to print this on standard output and end with status 0.

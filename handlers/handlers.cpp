@@ -14,7 +14,7 @@ namespace kw {
 
 Procedures Procedures::real()
 {
-    return {MiningRun, ResultFilter, kw::exportText, SearchUrlPrefix, {}, {}, nullptr};
+    return {MiningRun, ResultFilter, kw::exportText, SearchUrlPrefix, {}, {}, {}, nullptr};
 }
 
 ProgramHandlers::ProgramHandlers(FormModel& form, Workers& workers, Procedures procedures, TrayHost* tray)
@@ -54,11 +54,35 @@ void ProgramHandlers::offerKeptRun()
 
 void ProgramHandlers::formCreated(Window window, std::uint64_t instance)
 {
-    if (window == Window::MainWindow)
+    if (window == Window::MainWindow) {
+        MainWindowView(form_, {Window::MainWindow, instance})
+            .showSources(procedures_.sources.related, procedures_.sources.suggest);
         installTrayIcon();
-    else
+    } else {
         startFilterPass(instance);
+    }
 }
+
+void ProgramHandlers::checkBoxToggled(Window window, Control)
+{
+    if (window != Window::MainWindow || !settingsEditor_)
+        return;
+    MainWindowView main(form_, Window::MainWindow);
+    settingsEditor_->rememberSources({main.relatedSearchesChecked(), main.suggestionsChecked()});
+}
+
+namespace {
+
+bool anySourceTicked(FormModel& form)
+{
+    MainWindowView main(form, Window::MainWindow);
+    if (main.relatedSearchesChecked() || main.suggestionsChecked())
+        return true;
+    main.showStatus(gbk::NoSourceStatus);
+    return false;
+}
+
+} // namespace
 
 void ProgramHandlers::formDestroyed(Window window)
 {
@@ -120,6 +144,8 @@ void ProgramHandlers::trayNotify(int code)
 
 void ProgramHandlers::startMining()
 {
+    if (!anySourceTicked(form_))
+        return;
     startRun(false);
     MainWindowView(form_, Window::MainWindow).showMiningStarted();
 }
@@ -142,6 +168,11 @@ void ProgramHandlers::togglePause()
 {
     if (MainWindowView(form_, Window::MainWindow).togglePause()) {
         pauseSignal_.pause();
+        return;
+    }
+    // Nothing to go on with: the run stays paused.
+    if (!anySourceTicked(form_)) {
+        MainWindowView(form_, Window::MainWindow).showPaused();
         return;
     }
     pauseSignal_.resume();

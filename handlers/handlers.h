@@ -28,6 +28,8 @@ struct Procedures {
     // How the mining runs pace themselves: not at all unless the program
     // sets it.
     RunPacing pacing{};
+    // The sources of keywords ticked when MainWindow is loaded.
+    SourceChoice sources{};
     // Where the program keeps its run so that it survives the program;
     // empty: runs are not kept.
     std::filesystem::path runFile;
@@ -46,11 +48,12 @@ public:
     void formCreated(Window window, std::uint64_t instance) override;
     void formDestroyed(Window window) override;
     void buttonClick(Window window, Control button) override;
+    void checkBoxToggled(Window window, Control checkBox) override;
     void menuCommand(MenuItem item) override;
     void trayNotify(int code) override;
 
     // 按钮1: a new mining run on a worker, unless one is active; "挖掘中"
-    // either way.
+    // either way. With no source ticked, nothing starts and 标签1 says why.
     void startMining();
     // 按钮2: "停止挖掘" <-> "继续挖掘"; the run reads it as its stop flag,
     // and a pause wakes the run from whatever it waits for. 继续挖掘 makes a

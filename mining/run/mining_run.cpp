@@ -87,6 +87,10 @@ void MiningRun(const MiningRunContext& context)
     RunState& state = context.state ? *context.state : ownState;
     if (context.goOn && !state.resting)
         return;
+    if (!window.relatedSearchesChecked() && !window.suggestionsChecked()) {
+        window.showStatus(gbk::NoSourceStatus);
+        return;
+    }
     if (!context.goOn) {
         state = RunState{};
         listAppend(globals.KeywordList, window.seed());

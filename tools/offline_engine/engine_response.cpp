@@ -7,6 +7,7 @@
 #include "tools/offline_engine/verification.h"
 #include "tools/offline_engine/visitor_cookie.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace kw::engine {
@@ -140,6 +141,41 @@ EngineResponse wallAnswer(const EngineOptions& options, std::string_view request
     return {};
 }
 
+// A JSON string of UTF-8 text.
+std::string jsonString(std::string_view utf8)
+{
+    std::string quoted = "\"";
+    for (const char c : utf8) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+// The search box's suggestions for the word typed (UTF-8, as sent), as the
+// real engine's box receives them; none for a word the graph cannot read.
+std::string suggestionAnswer(const KeywordGraph& graph, const std::string& word,
+                             const std::optional<std::string>& query)
+{
+    std::string answer = "{\"q\":" + jsonString(word) + ",\"p\":false,\"g\":[";
+    const std::optional<std::vector<std::string>> suggested = query ? graph.suggestions(*query) : std::nullopt;
+    for (std::size_t i = 0; suggested && i < suggested->size(); ++i) {
+        if (i > 0)
+            answer += ",";
+        answer += "{\"type\":\"sug\",\"sa\":\"s_" + std::to_string(i + 1) +
+                  "\",\"q\":" + jsonString(utf8FromGbk((*suggested)[i])) + "}";
+    }
+    return answer + "]}";
+}
+
 // The keyword a search asks the graph about: wd as sent for the engine's
 // own pages and in 2008, read as UTF-8 in the later eras.
 std::optional<std::string> searchedKeyword(const std::string& word, const EngineOptions& options)
@@ -196,7 +232,7 @@ EngineResponse respond(const KeywordGraph& graph, std::string_view requestHead, 
         context.cookieToken.empty() || carriedCookie ? std::string() : setVisitorCookieHeader(context.cookieToken);
     EngineRequest unrecorded;
     EngineRequest& recorded = record ? *record : unrecorded;
-    recorded = {std::string(requestHead), std::nullopt, std::nullopt, carriedCookie, false};
+    recorded = {std::string(requestHead), std::nullopt, std::nullopt, carriedCookie, false, false};
 
     const std::string_view contentType = options.era ? eraContentType(*options.era) : OwnContentType;
     int status = options.statusCode;
@@ -217,6 +253,19 @@ EngineResponse respond(const KeywordGraph& graph, std::string_view requestHead, 
                                requestHead, "Location: " + location + "\r\n" + cookieHeader);
         }
         body = searchPage(graph, word, recorded.query, options);
+    } else if (request.path == SuggestionPath) {
+        // The search box sends the keyword in UTF-8 whatever the era, and
+        // gets JSON in UTF-8.
+        const std::string word = percentDecoded(queryParameter(request.queryString, "wd").value_or(std::string_view{}));
+        recorded.sentWord = word;
+        recorded.query = gbkFromUtf8(word);
+        recorded.suggestion = true;
+        if (context.walled) {
+            recorded.verification = true;
+            return wallAnswer(options, requestHead, request.target, context, cookieHeader);
+        }
+        return wholeAnswer(status, SuggestionContentType, suggestionAnswer(graph, word, recorded.query), requestHead,
+                           cookieHeader);
     } else if (isVerificationPath(request.path)) {
         return wholeAnswer(200, VerificationContentType, verificationPage(), requestHead, cookieHeader);
     } else if (request.path == "/" || request.path.empty()) {

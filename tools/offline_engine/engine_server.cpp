@@ -120,7 +120,8 @@ bool OfflineEngine::answer(loopback::LoopbackConnection& connection, const std::
     {
         std::lock_guard lock(mutex_);
         options = options_;
-        if (requestTarget(head).path == "/s") {
+        // The search box's requests count towards the wall as searches do.
+        if (const auto path = requestTarget(head).path; path == "/s" || path == SuggestionPath) {
             context.searchNumber = ++searches_;
             context.walled = wallStands(options, carriesVisitorCookie(head, cookieToken_));
         }

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kw::engine {
@@ -62,6 +63,10 @@ struct EngineOptions {
     std::optional<std::chrono::milliseconds> wallFor;
 };
 
+// Where the search box asks for its suggestions, and what they come as.
+inline constexpr std::string_view SuggestionPath = "/sugrec";
+inline constexpr std::string_view SuggestionContentType = "application/json; charset=utf-8";
+
 struct EngineRequest {
     std::string head; // the request as received, up to and including the blank line
     // The keyword a /s request searched for, in GBK as the graph holds it:
@@ -72,6 +77,7 @@ struct EngineRequest {
     std::optional<std::string> sentWord; // the wd of a /s request percent-decoded, in the bytes sent
     bool carriedCookie = false;          // brought the cookie this engine hands out
     bool verification = false;           // answered with the wall instead of a page
+    bool suggestion = false;             // a /sugrec request of the search box
 };
 
 class OfflineEngine {

@@ -2,10 +2,36 @@
 
 #include "tools/offline_engine/gbk_encode.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 namespace kw::engine {
+
+std::optional<std::vector<std::string>> KeywordGraph::suggestions(std::string_view query) const
+{
+    constexpr std::size_t Suggested = 10;
+    constexpr std::size_t Shared = 5;
+    const std::optional<std::vector<std::string>> related = relatedSearches(query);
+    if (!related)
+        return std::nullopt;
+    std::vector<std::string> suggested(related->begin(), related->begin() + std::min(Shared, related->size()));
+    const auto known = [&](const std::string& keyword) {
+        return keyword == query || std::find(related->begin(), related->end(), keyword) != related->end() ||
+               std::find(suggested.begin(), suggested.end(), keyword) != suggested.end();
+    };
+    if (!related->empty()) {
+        if (const auto further = relatedSearches(related->front())) {
+            for (const std::string& keyword : *further) {
+                if (suggested.size() < Suggested && !known(keyword))
+                    suggested.push_back(keyword);
+            }
+        }
+    }
+    for (std::size_t i = Shared; i < related->size() && suggested.size() < Suggested; ++i)
+        suggested.push_back((*related)[i]);
+    return suggested;
+}
 
 namespace {
 

@@ -18,6 +18,12 @@ public:
     // The related searches of the query's result page, in order; nullopt
     // for a page without a related-searches block.
     virtual std::optional<std::vector<std::string>> relatedSearches(std::string_view query) const = 0;
+
+    // What the search box suggests while the query is typed: up to ten
+    // keywords that overlap its related searches in part (their first
+    // five), the rest from the related searches of its first one; nullopt
+    // when the query has no related searches.
+    std::optional<std::vector<std::string>> suggestions(std::string_view query) const;
 };
 
 // A deterministic graph over keywords made of a qualifier, a subject and an
