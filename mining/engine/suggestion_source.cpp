@@ -1,6 +1,8 @@
 #include "mining/engine/suggestion_source.h"
 
 #include "mining/engine/url_parts.h"
+#include "mining/page/page_charset.h"
+#include "mining/page/page_reading.h"
 #include "mining/page/suggestion_answer.h"
 
 namespace kw {
@@ -58,14 +60,24 @@ std::optional<RequestTarget> SuggestionSource::targetFor(std::string_view keywor
     return address_.targetFor(keyword, TextEncoding::utf8);
 }
 
-SourceReading SuggestionSource::read(const FetchResult& answer, TextEncoding, std::stop_token) const
+SourceReading SuggestionSource::read(const FetchResult& answer, TextEncoding engineEncoding,
+                                     std::stop_token stop) const
 {
     SourceReading reading;
     std::optional<RelatedSearches> suggestions = readSuggestions(answer.body.view());
-    reading.recognized = suggestions.has_value();
-    reading.failed = !suggestions;
-    if (suggestions)
+    if (suggestions) {
+        reading.recognized = true;
         reading.candidates = std::move(*suggestions);
+        return reading;
+    }
+    // No JSON: the engine's verification page in place of the answer is the
+    // wall, anything else a failed request.
+    const Text page = bytesToText(answer.body);
+    const std::optional<std::string_view> contentType =
+        answer.contentType ? std::optional<std::string_view>(*answer.contentType) : std::nullopt;
+    reading.wall =
+        titledAsVerification(page, declaredEncoding(contentType, page).value_or(engineEncoding), stop);
+    reading.failed = !reading.wall;
     return reading;
 }
 

@@ -51,14 +51,19 @@ std::optional<Text> convertedToGbk(std::string_view utf8, std::stop_token stop)
 
 } // namespace
 
+bool titledAsVerification(std::string_view page, TextEncoding encoding, std::stop_token stop)
+{
+    const std::optional<std::string_view> title = pageTitle(page, stop);
+    return title && title->find(verificationTitle(encoding)) != std::string_view::npos;
+}
+
 PageReading readResultPage(std::string_view page, TextEncoding encoding, std::stop_token stop)
 {
     PageReading reading;
     const std::optional<std::size_t> marker = findVisibleText(page, relatedMarker(encoding), encoding, stop);
     if (!marker) {
         reading.candidates = noRelatedSearches();
-        const std::optional<std::string_view> title = pageTitle(page, stop);
-        reading.verificationDemanded = title && title->find(verificationTitle(encoding)) != std::string_view::npos;
+        reading.verificationDemanded = titledAsVerification(page, encoding, stop);
         return reading;
     }
     reading.markerFound = true;

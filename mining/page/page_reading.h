@@ -28,4 +28,7 @@ struct PageReading {
 // a pass, with nothing read.
 PageReading readResultPage(std::string_view page, TextEncoding encoding, std::stop_token stop = {});
 
+// Whether the page's title holds "安全验证": the engine's verification page.
+bool titledAsVerification(std::string_view page, TextEncoding encoding, std::stop_token stop = {});
+
 } // namespace kw

@@ -21,6 +21,10 @@ TEST(CommandLine, OptionsForThisStart)
         {{"--interval", "0"}, {{}, 0ms, {}}},
         {{"--interval", "2.5", "--wall-wait", "600"}, {{}, 2500ms, 600000ms}},
         {{"--wall-wait", "0.001"}, {{}, {}, 1ms}},
+        {{"--sources", "related"}, {{}, {}, {}, SourceChoice{true, false}}},
+        {{"--sources", "suggest"}, {{}, {}, {}, SourceChoice{false, true}}},
+        {{"--sources", "related,suggest"}, {{}, {}, {}, SourceChoice{true, true}}},
+        {{"--sources", "suggest,related"}, {{}, {}, {}, SourceChoice{true, true}}},
     };
     for (const auto& c : cases) {
         const CommandLine read = readCommandLine(c.arguments, "1.0");
@@ -29,6 +33,7 @@ TEST(CommandLine, OptionsForThisStart)
         EXPECT_EQ(arguments.engineAddress, c.read.engineAddress) << testing::PrintToString(c.arguments);
         EXPECT_EQ(arguments.interval, c.read.interval) << testing::PrintToString(c.arguments);
         EXPECT_EQ(arguments.wallWait, c.read.wallWait) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(arguments.sources, c.read.sources) << testing::PrintToString(c.arguments);
     }
 }
 
@@ -40,7 +45,7 @@ TEST(CommandLine, HelpVersionAndBadValues)
     const auto help = readCommandLine({"--interval", "3", "--help"}, "1.0");
     ASSERT_TRUE(std::holds_alternative<ProgramAnswer>(help));
     EXPECT_EQ(std::get<ProgramAnswer>(help).text, commandLineHelp());
-    for (const std::string option : {"--engine", "--interval", "--wall-wait"})
+    for (const std::string option : {"--engine", "--interval", "--wall-wait", "--sources"})
         EXPECT_NE(commandLineHelp().find(option), std::string::npos) << option;
 
     const std::vector<std::vector<std::string>> bad = {
@@ -54,6 +59,12 @@ TEST(CommandLine, HelpVersionAndBadValues)
         {"--engine", "ftp://example.com/s?wd="},
         {"--engine", "www.baidu.com/s?wd="},
         {"--verbose"},
+        {"--sources"},
+        {"--sources", ""},
+        {"--sources", "related,"},
+        {"--sources", "related,related"},
+        {"--sources", "page"},
+        {"--sources", "Related"},
     };
     for (const auto& arguments : bad) {
         const auto read = readCommandLine(arguments, "1.0");

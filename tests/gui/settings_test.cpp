@@ -1,6 +1,6 @@
 // The settings dialog that 设置 opens, what it remembers across starts and
-// what the runs are paced by afterwards; the question box that offers a
-// kept run.
+// what the runs are paced by afterwards; the sources' check boxes; the
+// question box that offers a kept run.
 // moc cannot read the Chinese control names; it needs none of these.
 #ifndef Q_MOC_RUN
 #include "gui/program_settings.h"
@@ -8,6 +8,7 @@
 #include "text/gbk_texts.h"
 #endif
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QtTest>
 
 #include <array>
+#include <atomic>
 #include <mutex>
 
 using namespace kw;
@@ -111,6 +113,42 @@ private slots:
         QCOMPARE(rememberedPacing(), DefaultPacing);
         rememberPacing({1500ms, 60s});
         QCOMPARE(rememberedPacing(), (RunPacing{1500ms, 60s}));
+    }
+
+    void sourcesAreTickedAsGivenAndRememberedAsTheUserTicksThem()
+    {
+        QCOMPARE(rememberedSources(), SourceChoice{});
+        std::atomic<int> runs = 0;
+        Procedures procedures;
+        procedures.sources = {false, true};
+        procedures.miningRun = [&](const MiningRunContext&) { ++runs; };
+        QtProgramUnderTest program(procedures);
+        QVERIFY(program.form.loadWindow(Window::MainWindow, false));
+        auto* related = qobject_cast<QCheckBox*>(program.control(Window::MainWindow, Control::选择框1));
+        auto* suggest = qobject_cast<QCheckBox*>(program.control(Window::MainWindow, Control::选择框2));
+        QVERIFY(related && suggest);
+        QCOMPARE(related->text(), shown(gbk::SourceRelatedCaption));
+        QCOMPARE(suggest->text(), shown(gbk::SourceSuggestCaption));
+        // As this start was told, and nothing remembered for it.
+        QVERIFY(!related->isChecked());
+        QVERIFY(suggest->isChecked());
+        QCOMPARE(rememberedSources(), SourceChoice{});
+
+        QTest::mouseClick(related, Qt::LeftButton);
+        QVERIFY(program.form.readProperty(Window::MainWindow, Control::选择框1, FlagProperty::checked));
+        QCOMPARE(rememberedSources(), (SourceChoice{true, true}));
+        QTest::mouseClick(related, Qt::LeftButton);
+        QTest::mouseClick(suggest, Qt::LeftButton);
+        QCOMPARE(rememberedSources(), (SourceChoice{false, false}));
+
+        // With none ticked, 开始挖掘 starts nothing and says why.
+        QTest::mouseClick(program.control(Window::MainWindow, Control::按钮1), Qt::LeftButton);
+        QCOMPARE(program.form.readProperty(Window::MainWindow, Control::标签1, TextProperty::caption),
+                 Text(gbk::NoSourceStatus));
+        QCOMPARE(program.form.readProperty(Window::MainWindow, Control::按钮1, TextProperty::caption),
+                 Text(gbk::StartButtonCaption));
+        program.workers.shutdown();
+        QCOMPARE(runs.load(), 0);
     }
 
     void theQuestionBoxHasItsButtonsInOrderAndTheFirstIsTheDefault()
