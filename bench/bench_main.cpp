@@ -5,6 +5,7 @@
 //
 //   kw_bench [--quick] [--era 2008|2019|2026]
 //   kw_bench floor|headless|program|page --graph N [--keywords FILE] [--era YEAR]
+//            [--sources related|suggest|related,suggest]
 #include "bench/bench_engine.h"
 #include "bench/bench_modes.h"
 
@@ -55,6 +56,11 @@ int main(int argc, char** argv)
             options.keywordFile = argv[i + 1];
         else if (option == "--era")
             options.era = eraOrExit(argv[i + 1]);
+        else if (option == "--sources") {
+            const std::string sources = argv[i + 1];
+            options.sources = {sources.find("related") != std::string::npos,
+                               sources.find("suggest") != std::string::npos};
+        }
     }
     Figures figures;
     if (mode == "floor")

@@ -3,6 +3,7 @@
 // that its peak memory is its own, and prints its figures.
 
 #include "bench/figures.h"
+#include "mining/engine/keyword_sources.h"
 #include "tools/offline_engine/era.h"
 
 #include <cstddef>
@@ -19,6 +20,8 @@ struct BenchOptions {
     std::filesystem::path keywordFile;
     // The shape of the engine's pages.
     engine::Era era = engine::Era::Year2026;
+    // What the headless run asks for each keyword.
+    SourceChoice sources{};
 };
 
 // A bare sequential loop of requests over the keywords of the headless run,

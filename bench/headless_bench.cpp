@@ -2,6 +2,7 @@
 #include "bench/bench_modes.h"
 #include "bench/process_tools.h"
 #include "bench/status_clock.h"
+#include "form/main_window_view.h"
 #include "mining/run/mining_run.h"
 #include "support/headless_form_model.h"
 #include "text/gbk_texts.h"
@@ -17,6 +18,7 @@ Figures measureHeadless(const BenchOptions& options)
     HeadlessFormModel form;
     form.loadWindow(Window::MainWindow, false);
     form.userSetText(Window::MainWindow, Control::编辑框1, engine::utf8ToGbk(u8"手机"));
+    MainWindowView(form, Window::MainWindow).showSources(options.sources.related, options.sources.suggest);
     StatusClock clock(form);
     Globals globals;
     EngineSession session;

@@ -12,7 +12,8 @@
 # searches, as the real one does when it distrusts a client
 # (KW_DEMO_WALL_AS names its shape: page, redirect, redirect-v2,
 # bare-redirect, link, 403, 429, 503 or empty; KW_DEMO_WALL_FOR=SECONDS
-# lifts it after that long). The demo keeps its settings and its run in
+# lifts it after that long). KW_DEMO_SOURCES gives the program's --sources
+# (related, suggest or related,suggest). The demo keeps its settings and its run in
 # build/demo, not in the user's folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,6 +69,9 @@ else
     program_options=(--engine "$address" --interval 0)
     if [ -n "${KW_DEMO_WALL_WAIT:-}" ]; then
         program_options+=(--wall-wait "$KW_DEMO_WALL_WAIT")
+    fi
+    if [ -n "${KW_DEMO_SOURCES:-}" ]; then
+        program_options+=(--sources "$KW_DEMO_SOURCES")
     fi
     # The demo's settings and its kept run stay in the build folder, apart
     # from those of the program used against the real engine.
