@@ -1,6 +1,7 @@
 // The offline engine's pages and graph: what the mining tests and the demo
 // rely on.
 #include "mining/page/related_searches.h"
+#include "mining/page/suggestion_answer.h"
 #include "support/engine_fixture.h"
 #include "support/gbk.h"
 #include "support/page_candidates.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -644,6 +646,39 @@ TEST(OfflineEngine, AsksForVerificationAfterTheGivenNumberOfSearches)
         }
         EXPECT_EQ(verified, (std::vector<bool>{false, false, true, true}));
         EXPECT_EQ(queries, std::vector<std::optional<std::string>>(4, test::gbk(u8"手机")));
+    }
+}
+
+TEST(OfflineEngine, TheSearchBoxGetsTenSuggestionsInUtf8JsonInEveryEra)
+{
+    using namespace eras;
+    const SyntheticKeywordGraph graph;
+    const std::string phone = test::gbk(u8"手机");
+    const std::string request = "GET /sugrec?ie=utf-8&json=1&prod=pc&wd=%E6%89%8B%E6%9C%BA HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::vector<EngineOptions> everyEra{EngineOptions{}};
+    for (const Era era : {Era::Year2008, Era::Year2019, Era::Year2026})
+        everyEra.push_back(inEra(era));
+    for (const EngineOptions& options : everyEra) {
+        SCOPED_TRACE(options.era ? static_cast<int>(*options.era) : -1);
+        std::optional<std::string> query;
+        const engine::EngineResponse response = engine::respond(graph, request, options, &query);
+        EXPECT_TRUE(response.head.starts_with("HTTP/1.1 200 ")) << response.head;
+        EXPECT_NE(response.head.find("Content-Type: application/json; charset=utf-8"), std::string::npos);
+        ASSERT_EQ(query, phone);
+        const std::optional<RelatedSearches> suggested = readSuggestions(response.body);
+        ASSERT_TRUE(suggested);
+        ASSERT_EQ(suggested->size(), 10u);
+        // Half of them are the query's related searches, in their order.
+        const std::vector<std::string> related = *graph.relatedSearches(phone);
+        std::size_t shared = 0;
+        for (std::size_t i = 0; i < suggested->size(); ++i) {
+            const std::string keyword = (*suggested)[i].substr(0, (*suggested)[i].size() - 2);
+            if (i < 5)
+                EXPECT_EQ(keyword, related[i]);
+            shared += std::count(related.begin(), related.end(), keyword);
+        }
+        EXPECT_GE(shared, 5u);
+        EXPECT_LT(shared, 10u);
     }
 }
 
