@@ -8,6 +8,7 @@ namespace kw {
 
 namespace {
 
+// clang-format off
 constexpr std::array mainMenu{
     MenuItemDesign{MenuItem::菜单, gbk::MenuTitle, 0},
     MenuItemDesign{MenuItem::隐藏, gbk::MenuHide, 1},
@@ -15,6 +16,7 @@ constexpr std::array mainMenu{
     MenuItemDesign{MenuItem::设置, gbk::MenuSettings, 1},
     MenuItemDesign{MenuItem::退出, gbk::MenuExit, 1},
 };
+// clang-format on
 
 // The entries that follow menu[parent] one level below it.
 std::vector<PopupEntry> entriesBelow(std::span<const MenuItemDesign> menu, std::size_t parent)

@@ -31,12 +31,12 @@ void ProgramHandlers::offerKeptRun()
     std::optional<SavedRun> kept = keeper_->savedRun();
     if (!kept)
         return;
-    const Text question =
-        concatTexts(gbk::KeptRunSeed, kept->seed, gbk::KeptRunCountOpen,
-                    intToText(static_cast<std::int32_t>(keywordsInBox(kept->resultBox))), gbk::KeptRunCountClose,
-                    LineBreak, gbk::KeptRunQuestion);
+    const Text question = concatTexts(gbk::KeptRunSeed, kept->seed, gbk::KeptRunCountOpen,
+                                      intToText(static_cast<std::int32_t>(keywordsInBox(kept->resultBox))),
+                                      gbk::KeptRunCountClose, LineBreak, gbk::KeptRunQuestion);
     constexpr std::array buttons{gbk::GoOnButton, gbk::GiveUpButton};
-    const std::optional<std::size_t> answer = form_.askQuestion(Window::MainWindow, gbk::KeptRunCaption, question, buttons);
+    const std::optional<std::size_t> answer =
+        form_.askQuestion(Window::MainWindow, gbk::KeptRunCaption, question, buttons);
     if (answer == 1)
         keeper_->forget();
     if (answer != 0)

@@ -178,7 +178,6 @@ bool writeFileAs(const std::string& path, const Bytes& data, ExistingFile existi
     return true;
 }
 
-
 std::optional<Bytes> readWholeFile(const std::string& path)
 {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -62,8 +62,7 @@ EngineAnswer askEngine(EngineSession& engine, const KeywordSource& source, std::
         SourceReading reading = source.read(fetched, engine.encoding(), stop);
         if (stop.stop_requested())
             return answer;
-        if (reading.wall ||
-            (!reading.recognized && body.size() < WallBodyBytes && linksVerificationAddress(body))) {
+        if (reading.wall || (!reading.recognized && body.size() < WallBodyBytes && linksVerificationAddress(body))) {
             answer.verificationDemanded = true;
             return answer;
         }

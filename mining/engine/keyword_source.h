@@ -46,8 +46,7 @@ public:
     virtual const RequestManner& manner() const = 0;
     // Reads a whole 2xx answer with a body; engineEncoding is the one the
     // engine spoke last. A stop ends the reading at once.
-    virtual SourceReading read(const FetchResult& answer, TextEncoding engineEncoding,
-                               std::stop_token stop) const = 0;
+    virtual SourceReading read(const FetchResult& answer, TextEncoding engineEncoding, std::stop_token stop) const = 0;
 };
 
 } // namespace kw

@@ -48,8 +48,8 @@ std::string refererFor(std::string_view engineAddress)
 } // namespace
 
 SuggestionSource::SuggestionSource(std::string_view engineAddress)
-    : prefix_(prefixFor(engineAddress)), address_(prefix_),
-      manner_{RequestManner::Kind::data, refererFor(engineAddress)}
+    : prefix_(prefixFor(engineAddress)),
+      address_(prefix_), manner_{RequestManner::Kind::data, refererFor(engineAddress)}
 {
 }
 
@@ -60,8 +60,7 @@ std::optional<RequestTarget> SuggestionSource::targetFor(std::string_view keywor
     return address_.targetFor(keyword, TextEncoding::utf8);
 }
 
-SourceReading SuggestionSource::read(const FetchResult& answer, TextEncoding engineEncoding,
-                                     std::stop_token stop) const
+SourceReading SuggestionSource::read(const FetchResult& answer, TextEncoding engineEncoding, std::stop_token stop) const
 {
     SourceReading reading;
     std::optional<RelatedSearches> suggestions = readSuggestions(answer.body.view());
@@ -75,8 +74,7 @@ SourceReading SuggestionSource::read(const FetchResult& answer, TextEncoding eng
     const Text page = bytesToText(answer.body);
     const std::optional<std::string_view> contentType =
         answer.contentType ? std::optional<std::string_view>(*answer.contentType) : std::nullopt;
-    reading.wall =
-        titledAsVerification(page, declaredEncoding(contentType, page).value_or(engineEncoding), stop);
+    reading.wall = titledAsVerification(page, declaredEncoding(contentType, page).value_or(engineEncoding), stop);
     reading.failed = !reading.wall;
     return reading;
 }

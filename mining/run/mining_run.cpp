@@ -103,8 +103,8 @@ void MiningRun(const MiningRunContext& context)
     window.showMiningStarted();
     RunKeeper* const keeper = context.keeper;
     if (keeper)
-        keeper->begin(SavedRun{window.seed(), window.requiredText(), window.results(), globals.KeywordList.members(),
-                               state});
+        keeper->begin(
+            SavedRun{window.seed(), window.requiredText(), window.results(), globals.KeywordList.members(), state});
     KeptOnLeaving kept(keeper, state);
 
     ResultBox resultBox(window);

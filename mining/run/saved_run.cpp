@@ -1,9 +1,9 @@
 #include "mining/run/saved_run.h"
 
 #include <charconv>
-#include <optional>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace kw {

@@ -48,7 +48,8 @@ TEST(EngineExchange, APageThatDeclaresNothingIsReadInTheEnginesLastEncodingAndCh
         FaultServer server(FaultServer::answer(response("Content-Type: text/html\r\n", c.page)));
         EngineSession session;
         session.learnEncoding(c.known);
-        const EngineAnswer answer = askEngine(session, RelatedSearchesSource(SearchAddress(server.url("/s?wd="))), "a", {}, {});
+        const EngineAnswer answer =
+            askEngine(session, RelatedSearchesSource(SearchAddress(server.url("/s?wd="))), "a", {}, {});
         EXPECT_EQ(answer.candidates, RelatedSearches{test::gbk(u8"手机价格") + CRLF}) << c.name;
         EXPECT_EQ(session.encoding(), c.known) << c.name;
         EXPECT_EQ(server.requests().size(), 1u) << c.name;
@@ -61,7 +62,8 @@ TEST(EngineExchange, AKeywordOfAsciiAloneIsNeverAskedForTwice)
     const std::string page = undeclaredPage(reinterpret_cast<const char*>(u8"相关搜索"), "python");
     FaultServer server(FaultServer::answer(response("Content-Type: text/html; charset=utf-8\r\n", page)));
     EngineSession session;
-    const EngineAnswer answer = askEngine(session, RelatedSearchesSource(SearchAddress(server.url("/s?wd="))), "python\r\n", {}, {});
+    const EngineAnswer answer =
+        askEngine(session, RelatedSearchesSource(SearchAddress(server.url("/s?wd="))), "python\r\n", {}, {});
     EXPECT_EQ(answer.candidates, RelatedSearches{"python" + CRLF});
     EXPECT_EQ(session.encoding(), TextEncoding::utf8);
     EXPECT_EQ(server.requests().size(), 1u);
@@ -72,7 +74,8 @@ TEST(EngineExchange, AKeywordOf3000BytesMakesNoRequest)
     // Too long for the request line: it is a failed fetch of nothing.
     FaultServer server(FaultServer::answer("HTTP/1.0 200 OK\r\n\r\nok"));
     EngineSession session;
-    const EngineAnswer answer = askEngine(session, RelatedSearchesSource(SearchAddress(server.url("/s?wd="))), std::string(3000, 'k'), {}, {});
+    const EngineAnswer answer =
+        askEngine(session, RelatedSearchesSource(SearchAddress(server.url("/s?wd="))), std::string(3000, 'k'), {}, {});
     EXPECT_EQ(answer.failedFetches, 1);
     EXPECT_FALSE(answer.verificationDemanded);
     EXPECT_TRUE(answer.candidates.empty());
@@ -144,7 +147,8 @@ TEST(EngineExchange, EveryKindOfAnswerIsAPageAFailedRequestOrTheWall)
         SCOPED_TRACE(c.name);
         FaultServer server(FaultServer::answer(c.response));
         EngineSession session;
-        const EngineAnswer answer = askEngine(session, RelatedSearchesSource(SearchAddress(server.url("/s?ie=utf-8&wd="))), "a", {}, {});
+        const EngineAnswer answer =
+            askEngine(session, RelatedSearchesSource(SearchAddress(server.url("/s?ie=utf-8&wd="))), "a", {}, {});
         EXPECT_EQ(answer.verificationDemanded, c.kind == Kind::wall);
         EXPECT_EQ(answer.failedFetches, c.kind == Kind::failed ? 1 : 0);
         EXPECT_EQ(answer.candidates, c.kind == Kind::page ? RelatedSearches{"x" + CRLF} : RelatedSearches{});

@@ -46,7 +46,8 @@ SavedRun sampleRun()
     run.state.iteration = 7;
     // Bytes that the format itself uses, inside a text.
     run.state.source = SourceKind::suggest;
-    run.state.awaitingRepeat = {{"x\r\n", SourceKind::suggest}, {std::string("\0\n7 check 1\n", 12), SourceKind::related}};
+    run.state.awaitingRepeat = {{"x\r\n", SourceKind::suggest},
+                                {std::string("\0\n7 check 1\n", 12), SourceKind::related}};
     run.state.askingRepeat = true;
     run.state.failedFetches = 2;
     run.state.wallsInRow = 1;
@@ -263,10 +264,7 @@ protected:
         {
             return form.readProperty(Window::MainWindow, control, property);
         }
-        bool ended()
-        {
-            return read(Control::标签1, TextProperty::caption).starts_with(gbk::StatusFinished);
-        }
+        bool ended() { return read(Control::标签1, TextProperty::caption).starts_with(gbk::StatusFinished); }
 
         const std::string address_;
         HeadlessFormModel form;
@@ -346,8 +344,8 @@ TEST_F(KeptRunProgram, AProgramKilledInTheMiddleOfARunGoesOnToTheSameResult)
     const std::string file = runFile.string();
     const std::string pace = "100";
     std::vector<char*> argv{const_cast<char*>(KW_KEPT_RUN_CHILD), const_cast<char*>(address.c_str()),
-                            const_cast<char*>(file.c_str()), const_cast<char*>(seed.c_str()),
-                            const_cast<char*>(pace.c_str()), nullptr};
+                            const_cast<char*>(file.c_str()),      const_cast<char*>(seed.c_str()),
+                            const_cast<char*>(pace.c_str()),      nullptr};
     ASSERT_TRUE(std::filesystem::create_directories(runFile.parent_path()));
     test::FolderWatch watch(runFile.parent_path());
     pid_t child = 0;

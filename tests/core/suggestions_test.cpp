@@ -151,9 +151,9 @@ protected:
         return asked;
     }
 
-    const std::shared_ptr<engine::TableKeywordGraph> graph = std::make_shared<engine::TableKeywordGraph>(
-        engine::TableKeywordGraph::Table{{"s", std::vector<std::string>{"a", "b", "c", "d", "e", "f"}},
-                                         {"a", std::vector<std::string>{"x"}}});
+    const std::shared_ptr<engine::TableKeywordGraph> graph =
+        std::make_shared<engine::TableKeywordGraph>(engine::TableKeywordGraph::Table{
+            {"s", std::vector<std::string>{"a", "b", "c", "d", "e", "f"}}, {"a", std::vector<std::string>{"x"}}});
     engine::EngineOptions engineOptions;
     std::optional<test::RunningEngine> searchEngine;
     std::optional<HeadlessFormModel> form;
@@ -165,8 +165,8 @@ TEST_F(SourcesRun, EachSourceAloneAndBothWalkOneListBreadthFirst)
 {
     const Outcome related = run(true, false);
     EXPECT_EQ(related.box, "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\nx\r\n");
-    EXPECT_EQ(asked(related),
-              (std::vector<std::string>{"page s", "page a", "page b", "page c", "page d", "page e", "page f", "page x"}));
+    EXPECT_EQ(asked(related), (std::vector<std::string>{"page s", "page a", "page b", "page c", "page d", "page e",
+                                                        "page f", "page x"}));
     EXPECT_EQ(related.status, gbk::StatusFinished);
 
     listRelease(globals.KeywordList);

@@ -75,8 +75,9 @@ private slots:
         std::optional<RunPacing> shownInDialog;
         program.settingsEditor.setNextShownHook([&](QDialog& dialog) {
             QCOMPARE(dialog.windowTitle(), shown(gbk::SettingsCaption));
-            shownInDialog = RunPacing{std::chrono::milliseconds(std::llround(spinBox(dialog, "interval")->value() * 1000)),
-                                      std::chrono::milliseconds(std::llround(spinBox(dialog, "wallWait")->value() * 1000))};
+            shownInDialog =
+                RunPacing{std::chrono::milliseconds(std::llround(spinBox(dialog, "interval")->value() * 1000)),
+                          std::chrono::milliseconds(std::llround(spinBox(dialog, "wallWait")->value() * 1000))};
             spinBox(dialog, "interval")->setValue(99);
             press(dialog, QDialogButtonBox::Cancel);
         });

@@ -72,7 +72,8 @@ private slots:
         QCOMPARE(placed.x() + placed.width(), cursor.x() - 5);
         QCOMPARE(placed.y(), cursor.y() - 5);
         const auto shown = [](std::string_view gbk) { return gbkToDisplay(gbk, LineBreaks::single); };
-        QCOMPARE(entries, (QStringList{shown(gbk::MenuHide), shown(gbk::MenuShow), shown(gbk::MenuSettings), shown(gbk::MenuExit)}));
+        QCOMPARE(entries, (QStringList{shown(gbk::MenuHide), shown(gbk::MenuShow), shown(gbk::MenuSettings),
+                                       shown(gbk::MenuExit)}));
         QVERIFY(!program.form.widget(Window::MainWindow)->isVisible());
         QVERIFY(program.tray.icon());
 

@@ -7,8 +7,8 @@
 #include "text/gbk_texts.h"
 #endif
 
-#include <QFontInfo>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -124,7 +124,8 @@ private slots:
             entries << action->text();
             QVERIFY(action->isVisible() && action->isEnabled());
         }
-        QCOMPARE(entries, (QStringList{shown(gbk::MenuHide), shown(gbk::MenuShow), shown(gbk::MenuSettings), shown(gbk::MenuExit)}));
+        QCOMPARE(entries, (QStringList{shown(gbk::MenuHide), shown(gbk::MenuShow), shown(gbk::MenuSettings),
+                                       shown(gbk::MenuExit)}));
         // The client area begins below the menu bar and fills the rest.
         QCOMPARE(main.clientArea()->geometry(), QRect(0, bar->height(), main.width(), main.height() - bar->height()));
         QVERIFY(bar->height() > 10);

@@ -18,8 +18,8 @@ class FolderWatch {
 public:
     explicit FolderWatch(const std::filesystem::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
-        if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(),
-                                           IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_CREATE) < 0)
+        if (fd_ < 0 ||
+            ::inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_CREATE) < 0)
             throw std::runtime_error("cannot watch " + folder.string());
     }
     ~FolderWatch() { ::close(fd_); }
@@ -33,7 +33,8 @@ public:
         for (;;) {
             if (holds())
                 return true;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return false;
             pollfd events{fd_, POLLIN, 0};
