@@ -43,11 +43,6 @@ bool MainWindowView::runMayGoOn()
     return compareTexts(form_.readProperty(window_, Control::按钮2, TextProperty::caption), gbk::RunningCaption) == 0;
 }
 
-bool MainWindowView::pausedByUser()
-{
-    return compareTexts(form_.readProperty(window_, Control::按钮2, TextProperty::caption), gbk::PausedCaption) == 0;
-}
-
 bool MainWindowView::relatedSearchesChecked()
 {
     return form_.readProperty(window_, Control::选择框1, FlagProperty::checked);

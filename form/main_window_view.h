@@ -34,7 +34,6 @@ public:
     // The pause button is the run's stop flag: "停止挖掘" while a run may go
     // on, "继续挖掘" once the user has paused it.
     bool runMayGoOn();
-    bool pausedByUser();
     void showStatus(std::string_view status); // 标签1
     // The sources of keywords: 选择框1 (相关搜索) and 选择框2 (下拉联想).
     bool relatedSearchesChecked();

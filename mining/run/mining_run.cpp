@@ -139,101 +139,112 @@ void MiningRun(const MiningRunContext& context)
         }
     };
 
-    for (std::int32_t& i = state.iteration;; ++i) {
-        globals.IterationCounter = i;
-        if (i > IterationLimit)
-            break;
-        if (!window.runMayGoOn())
-            break;
-        // At shutdown the run ends without another word to the windows,
-        // which may be waiting for this thread to end.
-        if (context.stop.stop_requested())
-            return;
-
-        std::stop_source interrupt;
-        const std::stop_callback onExit(context.stop, [&interrupt] { interrupt.request_stop(); });
-        const std::stop_callback onPause(context.pause ? context.pause->token() : std::stop_token(),
-                                         [&interrupt] { interrupt.request_stop(); });
-        // The iteration asks each chosen source in turn, from the one it
-        // stands at; a repeat asks only its own. Paused in the pause before
-        // a request or in the middle of one, what the request brought is
-        // dropped, and the run goes on from that source later.
-        bool interrupted = false;
-        for (std::optional<SourceKind> kind = state.source; kind && !verificationDemanded && !interrupted;) {
-            state.source = *kind;
-            if (!state.askingRepeat && !choice.asks(*kind)) {
-                kind = nextSourceKind(*kind);
-                continue;
-            }
-            if (!keyword.empty() && state.paceDue &&
-                !waitBeforeRequest(clock, pacePause(context.pacing.interval, random), interrupt.get_token())) {
-                interrupted = true;
+    // Ended: the list has run out, or the iteration limit is reached; else
+    // the run was paused. A resume clicked while the run was leaving takes
+    // it back into the walk, so that a pause and a quick resume never end
+    // a run that has not ended.
+    bool ended = false;
+    do {
+        for (std::int32_t& i = state.iteration;; ++i) {
+            globals.IterationCounter = i;
+            if (i > IterationLimit) {
+                ended = true;
                 break;
             }
-            const EngineAnswer answer = answerFor(context, sources.of(*kind), keyword, interrupt.get_token());
+            if (!window.runMayGoOn())
+                break;
+            // At shutdown the run ends without another word to the windows,
+            // which may be waiting for this thread to end.
             if (context.stop.stop_requested())
                 return;
-            if (interrupt.stop_requested()) {
-                interrupted = true;
-                break;
-            }
-            state.paceDue = !keyword.empty();
-            state.failedFetches += answer.failedFetches;
-            // The engine answers every further request the same way until
-            // its wall lifts, or the user has proved to it in a browser that
-            // they are human: the run waits, longer at each wall in a row,
-            // and asks the same source about the same keyword again, or
-            // stops.
-            if (answer.verificationDemanded) {
-                ++state.wallsInRow;
-                if (context.pacing.wallWait <= std::chrono::milliseconds::zero() ||
-                    state.wallsInRow >= WallsInARowThatStop) {
-                    verificationDemanded = true;
+
+            std::stop_source interrupt;
+            const std::stop_callback onExit(context.stop, [&interrupt] { interrupt.request_stop(); });
+            const std::stop_callback onPause(context.pause ? context.pause->token() : std::stop_token(),
+                                             [&interrupt] { interrupt.request_stop(); });
+            // The iteration asks each chosen source in turn, from the one it
+            // stands at; a repeat asks only its own. Paused in the pause before
+            // a request or in the middle of one, what the request brought is
+            // dropped, and the run goes on from that source later.
+            bool interrupted = false;
+            for (std::optional<SourceKind> kind = state.source; kind && !verificationDemanded && !interrupted;) {
+                state.source = *kind;
+                if (!state.askingRepeat && !choice.asks(*kind)) {
+                    kind = nextSourceKind(*kind);
+                    continue;
+                }
+                if (!keyword.empty() && state.paceDue &&
+                    !waitBeforeRequest(clock, pacePause(context.pacing.interval, random), interrupt.get_token())) {
+                    interrupted = true;
                     break;
                 }
-                if (keeper) {
-                    keeper->moved(state);
-                    keeper->saveNow();
-                }
-                const bool waited = waitAtWall(clock, wallPause(context.pacing, state.wallsInRow, answer.retryAfter),
-                                               state.wallsInRow, window, interrupt.get_token());
-                if (!waited && context.stop.stop_requested())
+                const EngineAnswer answer = answerFor(context, sources.of(*kind), keyword, interrupt.get_token());
+                if (context.stop.stop_requested())
                     return;
-                state.paceDue = false;
-                interrupted = !waited;
+                if (interrupt.stop_requested()) {
+                    interrupted = true;
+                    break;
+                }
+                state.paceDue = !keyword.empty();
+                state.failedFetches += answer.failedFetches;
+                // The engine answers every further request the same way until
+                // its wall lifts, or the user has proved to it in a browser that
+                // they are human: the run waits, longer at each wall in a row,
+                // and asks the same source about the same keyword again, or
+                // stops.
+                if (answer.verificationDemanded) {
+                    ++state.wallsInRow;
+                    if (context.pacing.wallWait <= std::chrono::milliseconds::zero() ||
+                        state.wallsInRow >= WallsInARowThatStop) {
+                        verificationDemanded = true;
+                        break;
+                    }
+                    if (keeper) {
+                        keeper->moved(state);
+                        keeper->saveNow();
+                    }
+                    const bool waited =
+                        waitAtWall(clock, wallPause(context.pacing, state.wallsInRow, answer.retryAfter),
+                                   state.wallsInRow, window, interrupt.get_token());
+                    if (!waited && context.stop.stop_requested())
+                        return;
+                    state.paceDue = false;
+                    interrupted = !waited;
+                    continue;
+                }
+                state.wallsInRow = 0;
+                if (answer.failedFetches > 0 && !state.askingRepeat && !keyword.empty())
+                    state.awaitingRepeat.push_back({keyword, *kind});
+                window.showStatus(statusLine(keyword, i, listCount(globals.KeywordList)));
+                takeCandidates(answer.candidates);
+                kind = state.askingRepeat ? std::nullopt : nextSourceKind(*kind);
+            }
+            if (verificationDemanded)
+                break;
+            if (interrupted) {
+                --i;
                 continue;
             }
-            state.wallsInRow = 0;
-            if (answer.failedFetches > 0 && !state.askingRepeat && !keyword.empty())
-                state.awaitingRepeat.push_back({keyword, *kind});
-            window.showStatus(statusLine(keyword, i, listCount(globals.KeywordList)));
-            takeCandidates(answer.candidates);
-            kind = state.askingRepeat ? std::nullopt : nextSourceKind(*kind);
-        }
-        if (verificationDemanded)
-            break;
-        if (interrupted) {
-            --i;
-            continue;
-        }
 
-        // Every member is searched for, the last one included; then the
-        // failed requests are made once more, and what they bring walks
-        // on. Exhausted when neither is left.
-        state.source = AllSourceKinds.front();
-        state.askingRepeat = listCount(globals.KeywordList) < state.place;
-        if (!state.askingRepeat) {
-            keyword = listMember(globals.KeywordList, state.place++);
-        } else if (!state.awaitingRepeat.empty()) {
-            keyword = std::move(state.awaitingRepeat.front().keyword);
-            state.source = state.awaitingRepeat.front().source;
-            state.awaitingRepeat.pop_front();
-        } else {
-            break;
+            // Every member is searched for, the last one included; then the
+            // failed requests are made once more, and what they bring walks
+            // on. Exhausted when neither is left.
+            state.source = AllSourceKinds.front();
+            state.askingRepeat = listCount(globals.KeywordList) < state.place;
+            if (!state.askingRepeat) {
+                keyword = listMember(globals.KeywordList, state.place++);
+            } else if (!state.awaitingRepeat.empty()) {
+                keyword = std::move(state.awaitingRepeat.front().keyword);
+                state.source = state.awaitingRepeat.front().source;
+                state.awaitingRepeat.pop_front();
+            } else {
+                ended = true;
+                break;
+            }
+            if (keeper)
+                keeper->moved(state);
         }
-        if (keeper)
-            keeper->moved(state);
-    }
+    } while (!ended && !verificationDemanded && !context.stop.stop_requested() && window.runMayGoOn());
 
     // A window closed under the run ends the program: the run is kept as
     // it stands.
@@ -251,7 +262,7 @@ void MiningRun(const MiningRunContext& context)
         window.showStatus(finalStatus(gbk::StatusVerificationDemanded, state.failedFetches));
         return;
     }
-    const bool paused = window.pausedByUser() && state.iteration <= IterationLimit;
+    const bool paused = !ended;
     state.resting = paused;
     if (paused)
         kept.keep();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <iostream>
 #include <thread>
 
@@ -378,6 +380,40 @@ TEST_F(MiningRunTest, FailedFetchesAreCountedInTheFinalStatus)
         runWith("seed");
         EXPECT_EQ(status(), gbk::StatusFinished);
     }
+}
+
+TEST_F(MiningRunTest, APauseResumedWhileTheRunLeavesGoesOnToTheEnd)
+{
+    const auto graph = std::make_shared<engine::SyntheticKeywordGraph>(60);
+    serve(graph);
+    Text uninterrupted;
+    {
+        HeadlessFormModel alone;
+        alone.loadWindow(Window::MainWindow, false);
+        alone.userSetText(Window::MainWindow, Control::编辑框1, "s");
+        Globals own;
+        EngineSession ownSession;
+        MiningRun({alone, own, prefix, ownSession, {}});
+        ASSERT_EQ(alone.readProperty(Window::MainWindow, Control::标签1, TextProperty::caption), gbk::StatusFinished);
+        uninterrupted = alone.readProperty(Window::MainWindow, Control::编辑框2, TextProperty::text);
+    }
+
+    // 停止挖掘 during iteration 3; 继续挖掘 the moment the run has read the
+    // pause and is on its way out.
+    std::atomic<bool> resumed = false;
+    form.setObserver([&](const Record& record) {
+        if (record.operation == HeadlessFormModel::Operation::write && record.control == Control::标签1 &&
+            record.value.find(iterationMark(3)) != Text::npos)
+            clickPause();
+        if (record.operation == HeadlessFormModel::Operation::read && record.control == Control::按钮2 &&
+            record.value == gbk::PausedCaption && !resumed.exchange(true))
+            clickPause();
+    });
+    runWith("s");
+
+    EXPECT_TRUE(resumed);
+    EXPECT_EQ(status(), gbk::StatusFinished);
+    EXPECT_EQ(read(Control::编辑框2), uninterrupted);
 }
 
 TEST_F(MiningRunTest, ARunStartedWhilePausedEndsBeforeAnyRequest)
