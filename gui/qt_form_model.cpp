@@ -351,16 +351,24 @@ std::string QtFormModel::readFilePath(WindowRef window, Control dialog)
     return state_.filePath(window, dialog).value_or(std::string());
 }
 
-void QtFormModel::showMessage(WindowRef owner, std::string_view caption, std::string_view text)
+void QtFormModel::runMessageBox(WindowRef owner, QMessageBox::Icon icon, std::string_view caption,
+                                std::string_view text, const std::function<void(QMessageBox&)>& answered)
 {
     queue_.run([&] {
         showChanges(true);
         Loading* loading = find(owner);
-        QMessageBox box(QMessageBox::Warning, gbkToDisplay(caption, LineBreaks::single),
-                        gbkToDisplay(text, LineBreaks::multi), QMessageBox::Ok,
-                        loading ? loading->widget.get() : nullptr);
+        QMessageBox box(icon, gbkToDisplay(caption, LineBreaks::single), gbkToDisplay(text, LineBreaks::multi),
+                        QMessageBox::NoButton, loading ? loading->widget.get() : nullptr);
         box.setTextFormat(Qt::PlainText);
         box.setWindowModality(loading ? Qt::WindowModal : Qt::ApplicationModal);
+        answered(box);
+    });
+}
+
+void QtFormModel::showMessage(WindowRef owner, std::string_view caption, std::string_view text)
+{
+    runMessageBox(owner, QMessageBox::Warning, caption, text, [this](QMessageBox& box) {
+        box.setStandardButtons(QMessageBox::Ok);
         messageSeam_.arm(box);
         box.exec();
     });
@@ -370,14 +378,7 @@ std::optional<std::size_t> QtFormModel::askQuestion(WindowRef owner, std::string
                                                     std::span<const std::string_view> buttons)
 {
     std::optional<std::size_t> answer;
-    queue_.run([&] {
-        showChanges(true);
-        Loading* loading = find(owner);
-        QMessageBox box(QMessageBox::Question, gbkToDisplay(caption, LineBreaks::single),
-                        gbkToDisplay(text, LineBreaks::multi), QMessageBox::NoButton,
-                        loading ? loading->widget.get() : nullptr);
-        box.setTextFormat(Qt::PlainText);
-        box.setWindowModality(loading ? Qt::WindowModal : Qt::ApplicationModal);
+    runMessageBox(owner, QMessageBox::Question, caption, text, [&](QMessageBox& box) {
         std::vector<QPushButton*> shown;
         for (const std::string_view button : buttons)
             shown.push_back(box.addButton(gbkToDisplay(button, LineBreaks::single),

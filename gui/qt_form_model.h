@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <functional>
@@ -82,6 +83,11 @@ public:
     void setNextMessageHook(NextShownHook<QDialog>::Hook hook) { messageSeam_.setNext(std::move(hook)); }
 
 private:
+    // A message box owned by the window (GUI thread), with the caption, the
+    // text and the icon; `answered` adds its buttons, shows it and reads
+    // the answer.
+    void runMessageBox(WindowRef owner, QMessageBox::Icon icon, std::string_view caption, std::string_view text,
+                       const std::function<void(QMessageBox&)>& answered);
     friend class test::GuiProbe;
 
     struct DeleteLater {

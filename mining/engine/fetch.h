@@ -91,6 +91,12 @@ struct FetchResult {
     bool verificationDemanded = false;
 };
 
+// The Content-Type of the answer, as the page readers take it.
+inline std::optional<std::string_view> contentTypeOf(const FetchResult& answer)
+{
+    return answer.contentType ? std::optional<std::string_view>(*answer.contentType) : std::nullopt;
+}
+
 // One browser-like client: one connection kept open from one request to the
 // next while the server allows it, and the cookies of a jar. One request at
 // a time; a second caller waits for the first. A stop request aborts the

@@ -5,21 +5,12 @@
 
 namespace kw {
 
-namespace {
-
-std::optional<std::string_view> viewOf(const std::optional<std::string>& text)
-{
-    return text ? std::optional<std::string_view>(*text) : std::nullopt;
-}
-
-} // namespace
-
 SourceReading RelatedSearchesSource::read(const FetchResult& answer, TextEncoding engineEncoding,
                                           std::stop_token stop) const
 {
     SourceReading reading;
     const Text text = bytesToText(answer.body);
-    reading.declared = declaredEncoding(viewOf(answer.contentType), text);
+    reading.declared = declaredEncoding(contentTypeOf(answer), text);
     PageReading page = readResultPage(text, reading.declared.value_or(engineEncoding), stop);
     reading.candidates = std::move(page.candidates);
     reading.recognized = page.markerFound;

@@ -72,9 +72,8 @@ SourceReading SuggestionSource::read(const FetchResult& answer, TextEncoding eng
     // No JSON: the engine's verification page in place of the answer is the
     // wall, anything else a failed request.
     const Text page = bytesToText(answer.body);
-    const std::optional<std::string_view> contentType =
-        answer.contentType ? std::optional<std::string_view>(*answer.contentType) : std::nullopt;
-    reading.wall = titledAsVerification(page, declaredEncoding(contentType, page).value_or(engineEncoding), stop);
+    reading.wall =
+        titledAsVerification(page, declaredEncoding(contentTypeOf(answer), page).value_or(engineEncoding), stop);
     reading.failed = !reading.wall;
     return reading;
 }

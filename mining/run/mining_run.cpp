@@ -39,31 +39,46 @@ Text finalStatus(std::string_view state, std::int32_t failedFetches)
     return concatTexts(state, gbk::FailedFetchesOpen, intToText(failedFetches), gbk::FailedFetchesClose);
 }
 
-// Tells the keeper, if any, where the run stands when it leaves: a run
+// The run as it is kept on the disk, through the keeper when the run has
+// one. Where the run stands when it leaves is told before the final status
+// shows, so that what the user reads is already true on the disk: a run
 // that ended leaves nothing to go on from; any other (paused, stopped at
-// the wall, cut off by the program's end) is written at once. Told before
-// the final status shows, so that what the user reads is already true on
-// the disk; a run that leaves early is kept as it stands.
-class KeptOnLeaving {
+// the wall, cut off by the program's end) is written at once, also when it
+// leaves early.
+class KeptRun {
 public:
-    KeptOnLeaving(RunKeeper* keeper, const RunState& state) : keeper_(keeper), state_(state) {}
-    ~KeptOnLeaving() { keep(); }
-    KeptOnLeaving(const KeptOnLeaving&) = delete;
-    KeptOnLeaving& operator=(const KeptOnLeaving&) = delete;
+    KeptRun(RunKeeper* keeper, const RunState& state) : keeper_(keeper), state_(state) {}
+    ~KeptRun() { saveNow(); }
+    KeptRun(const KeptRun&) = delete;
+    KeptRun& operator=(const KeptRun&) = delete;
 
-    void keep()
+    void begin(SavedRun whole)
+    {
+        if (keeper_)
+            keeper_->begin(std::move(whole));
+    }
+    void accepted(std::string_view candidate)
+    {
+        if (keeper_)
+            keeper_->accepted(candidate);
+    }
+    void moved()
+    {
+        if (keeper_)
+            keeper_->moved(state_);
+    }
+    void saveNow()
     {
         if (!keeper_)
             return;
         keeper_->moved(state_);
         keeper_->saveNow();
-        keeper_ = nullptr;
     }
+    // Nothing more is kept of this run.
     void ended()
     {
-        if (!keeper_)
-            return;
-        keeper_->ended();
+        if (keeper_)
+            keeper_->ended();
         keeper_ = nullptr;
     }
 
@@ -101,11 +116,10 @@ void MiningRun(const MiningRunContext& context)
     state.resting = false;
     window.lockResults();
     window.showMiningStarted();
-    RunKeeper* const keeper = context.keeper;
-    if (keeper)
-        keeper->begin(
+    KeptRun kept(context.keeper, state);
+    if (context.keeper)
+        kept.begin(
             SavedRun{window.seed(), window.requiredText(), window.results(), globals.KeywordList.members(), state});
-    KeptOnLeaving kept(keeper, state);
 
     ResultBox resultBox(window);
     const EngineSources sources(context.searchUrlPrefix);
@@ -134,8 +148,7 @@ void MiningRun(const MiningRunContext& context)
                 continue;
             listAppend(globals.KeywordList, candidate);
             resultBox.append(candidate);
-            if (keeper)
-                keeper->accepted(candidate);
+            kept.accepted(candidate);
         }
     };
 
@@ -199,10 +212,7 @@ void MiningRun(const MiningRunContext& context)
                         verificationDemanded = true;
                         break;
                     }
-                    if (keeper) {
-                        keeper->moved(state);
-                        keeper->saveNow();
-                    }
+                    kept.saveNow();
                     const bool waited =
                         waitAtWall(clock, wallPause(context.pacing, state.wallsInRow, answer.retryAfter),
                                    state.wallsInRow, window, interrupt.get_token());
@@ -241,8 +251,7 @@ void MiningRun(const MiningRunContext& context)
                 ended = true;
                 break;
             }
-            if (keeper)
-                keeper->moved(state);
+            kept.moved();
         }
     } while (!ended && !verificationDemanded && !context.stop.stop_requested() && window.runMayGoOn());
 
@@ -256,7 +265,7 @@ void MiningRun(const MiningRunContext& context)
     // box can be read but not edited, and 按钮2 offers to go on from here.
     if (verificationDemanded) {
         state.resting = true;
-        kept.keep();
+        kept.saveNow();
         window.restResults();
         window.showPaused();
         window.showStatus(finalStatus(gbk::StatusVerificationDemanded, state.failedFetches));
@@ -265,7 +274,7 @@ void MiningRun(const MiningRunContext& context)
     const bool paused = !ended;
     state.resting = paused;
     if (paused)
-        kept.keep();
+        kept.saveNow();
     else
         kept.ended();
     window.showStatus(finalStatus(paused ? gbk::StatusPaused : gbk::StatusFinished, state.failedFetches));

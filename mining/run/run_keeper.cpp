@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <system_error>
 
 namespace kw {
@@ -52,37 +53,38 @@ void RunKeeper::forget()
 
 void RunKeeper::begin(SavedRun whole)
 {
-    {
-        std::lock_guard lock(mutex_);
+    change([&] {
         run_ = std::move(whole);
         running_ = true;
-    }
-    changed();
+        return true;
+    });
 }
 
 void RunKeeper::accepted(std::string_view keyword)
 {
-    {
-        std::lock_guard lock(mutex_);
+    change([&] {
         run_.keywords.emplace_back(keyword);
         run_.resultBox.append(keyword);
-    }
-    changed();
+        return true;
+    });
 }
 
 void RunKeeper::moved(const RunState& state)
 {
-    {
-        std::lock_guard lock(mutex_);
+    change([&] {
+        if (run_.state == state)
+            return false;
         run_.state = state;
-    }
-    changed();
+        return true;
+    });
 }
 
-void RunKeeper::changed()
+void RunKeeper::change(const std::function<bool()>& apply)
 {
     {
         std::lock_guard lock(mutex_);
+        if (!apply())
+            return;
         ++generation_;
     }
     wake_.notify_all();

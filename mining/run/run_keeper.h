@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -53,7 +54,7 @@ public:
     // A candidate (a keyword and its line break) joined both the keyword
     // list and the result box.
     void accepted(std::string_view keyword);
-    // The run moved on in its list.
+    // The run moved on in its list (the same state again is no change).
     void moved(const RunState& state);
     // Writes now what is not written yet, before returning.
     void saveNow();
@@ -64,7 +65,9 @@ private:
     void keepWriting(std::stop_token stop);
     // Writes the latest state unless it was written already.
     void write();
-    void changed();
+    // Applies a change to the state under the lock and, when apply says
+    // it changed anything, wakes the writer.
+    void change(const std::function<bool()>& apply);
 
     const std::filesystem::path file_;
     WaitClock& clock_;

@@ -1,5 +1,8 @@
 #include "mining/run/saved_run.h"
 
+#include "runtime/text_list.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -205,16 +208,9 @@ std::optional<SavedRun> readSavedRun(std::string_view bytes)
 
 std::size_t keywordsInBox(std::string_view box)
 {
-    std::size_t count = 0;
-    while (!box.empty()) {
-        const std::size_t end = box.find(LineBreak);
-        if (end != 0)
-            ++count;
-        if (end == std::string_view::npos)
-            break;
-        box.remove_prefix(end + LineBreak.size());
-    }
-    return count;
+    const TextList lines = splitLines(box);
+    return static_cast<std::size_t>(
+        std::count_if(lines.members().begin(), lines.members().end(), [](const Text& line) { return !line.empty(); }));
 }
 
 } // namespace kw

@@ -17,10 +17,10 @@ TEST(CommandLine, OptionsForThisStart)
     } cases[] = {
         {{}, {}},
         {{"-platform", "offscreen"}, {}}, // the toolkit's own
-        {{"--engine", "http://127.0.0.1:47810/s?ie=utf-8&wd="}, {"http://127.0.0.1:47810/s?ie=utf-8&wd=", {}, {}}},
-        {{"--interval", "0"}, {{}, 0ms, {}}},
-        {{"--interval", "2.5", "--wall-wait", "600"}, {{}, 2500ms, 600000ms}},
-        {{"--wall-wait", "0.001"}, {{}, {}, 1ms}},
+        {{"--engine", "http://127.0.0.1:47810/s?ie=utf-8&wd="}, {"http://127.0.0.1:47810/s?ie=utf-8&wd=", {}, {}, {}}},
+        {{"--interval", "0"}, {{}, 0ms, {}, {}}},
+        {{"--interval", "2.5", "--wall-wait", "600"}, {{}, 2500ms, 600000ms, {}}},
+        {{"--wall-wait", "0.001"}, {{}, {}, 1ms, {}}},
         {{"--sources", "related"}, {{}, {}, {}, SourceChoice{true, false}}},
         {{"--sources", "suggest"}, {{}, {}, {}, SourceChoice{false, true}}},
         {{"--sources", "related,suggest"}, {{}, {}, {}, SourceChoice{true, true}}},

@@ -673,9 +673,10 @@ TEST(OfflineEngine, TheSearchBoxGetsTenSuggestionsInUtf8JsonInEveryEra)
         std::size_t shared = 0;
         for (std::size_t i = 0; i < suggested->size(); ++i) {
             const std::string keyword = (*suggested)[i].substr(0, (*suggested)[i].size() - 2);
-            if (i < 5)
+            if (i < 5) {
                 EXPECT_EQ(keyword, related[i]);
-            shared += std::count(related.begin(), related.end(), keyword);
+            }
+            shared += static_cast<std::size_t>(std::count(related.begin(), related.end(), keyword));
         }
         EXPECT_GE(shared, 5u);
         EXPECT_LT(shared, 10u);
